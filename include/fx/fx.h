@@ -1,0 +1,100 @@
+/*
+ * fx/fx.h - image special effects.
+ *
+ * Common principles (they hold for every export below):
+ *
+ * Bitmap and rows
+ *   Every effect takes a BitmapRecord (fx/platform.h) first, changes its
+ *   pixels in place and returns a result code. It reads and writes the image
+ *   through the row access: a row is a buffer of 8- or 16-bit samples, a
+ *   pixel is one grey sample or blue, green, red (and a fourth sample, which
+ *   no effect changes unless it says so). Coordinates are pixels of the
+ *   current view, x to the right, y downwards, rectangles with right and
+ *   bottom exclusive.
+ *
+ * Result codes
+ *   RC_SUCCESS (1) when the effect ran or had nothing to do; otherwise a
+ *   negative RC_ code (fx/platform.h). The checks run in a fixed order per
+ *   export and the first failure decides; nothing is changed or allocated
+ *   before they pass. A status from the platform layer is passed on as it is.
+ *   After a failure part way through, rows already written stay changed.
+ *
+ * Regions
+ *   With a region attached, an effect works on the region's bounding
+ *   rectangle and changes only pixels inside the region.
+ *
+ * Orientation
+ *   Effects do their arithmetic in view orientation 1. Those that need it
+ *   set orientation 1 for the call and restore the caller's value on every
+ *   exit; the orientation byte is the only field of the record that changes.
+ *
+ * Progress and cancel
+ *   Progress goes to the thread's status callback (PlatExchangeStatusCallback)
+ *   as a percentage. A callback result other than RC_SUCCESS stops the
+ *   effect, which cleans up and returns that result.
+ *
+ * Threads
+ *   Effects keep no state between calls and start no threads; different
+ *   bitmaps may be processed on different threads at once.
+ *
+ * Determinism
+ *   Random marks come from PlatRand, seeded where an effect says so (from a
+ *   seed argument, PlatTickCount or PlatCalendarTime, both of which can be
+ *   pinned). The same arguments, image and seed give the same pixels on
+ *   every machine: floating point is plain IEEE double without contraction.
+ *
+ * Colours
+ *   Colour arguments are 0x00BBGGRR (red in the low byte). On 12-, 16-, 48-
+ *   and 64-bit bitmaps they are scaled to 16-bit samples (value << 8); on a
+ *   grey bitmap they become the level (2R + 5G + B) / 8; on a 12- or 16-bit
+ *   grey bitmap a colour with bit 0x4000000 set gives its low 16 bits as the
+ *   level directly.
+ */
+#ifndef FX_FX_H
+#define FX_FX_H
+
+#include "fx/platform.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Aging ---------------------------------------------------------------
+ * Makes the picture look like old film: every pixel of the processing
+ * rectangle loses a quarter of its value and gets a little noise; on request
+ * the image is marked with straight scratches, single-pixel spots and short
+ * random-walk lines, each painted in its colour or inverting the pixels.
+ *
+ * horizontalScratches, verticalScratches: numbers of scratches.
+ * maxScratchLength: pixels, at least 2 when a scratch flag is set; each
+ *   scratch is between L - L/2 + 1 and L long, cut at the edge.
+ * spotDensity, walkDensity: per mille of the rectangle's pixels, 0..1000.
+ *   Density 1000 marks every pixel (walks win over spots) and draws no other
+ *   mark.
+ * maxWalkLength: steps, not 0 with AGING_WALKS.
+ * scratchColor, spotColor, walkColor: 0x00BBGGRR, used with their colour flag.
+ * flags: AGING_*; any bit of 0xFF80 gives RC_BAD_PARAMETER, bits above
+ *   0xFFFF are ignored.
+ * Marks are placed from PlatRand seeded with PlatCalendarTime; without mark
+ * flags the generator is not seeded. Checks: null bitmap, structure size,
+ * grey 32 bits, storage kind, allocated flag, then the flags and lengths.
+ */
+#define AGING_VERTICAL_SCRATCHES 0x01u
+#define AGING_HORIZONTAL_SCRATCHES 0x02u
+#define AGING_SPOTS 0x04u
+#define AGING_WALKS 0x08u
+#define AGING_SCRATCH_COLOR 0x10u
+#define AGING_SPOT_COLOR 0x20u
+#define AGING_WALK_COLOR 0x40u
+
+FX_EXPORT int FX_API Fx_AgingBitmap(BitmapRecord *bitmap, uint32_t horizontalScratches,
+                                    uint32_t verticalScratches, uint32_t maxScratchLength,
+                                    uint32_t spotDensity, uint32_t walkDensity,
+                                    uint32_t maxWalkLength, uint32_t scratchColor,
+                                    uint32_t spotColor, uint32_t walkColor, uint32_t flags);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* FX_FX_H */

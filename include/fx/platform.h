@@ -1,0 +1,308 @@
+/*
+ * fx/platform.h - the platform layer of the fx image effects library.
+ *
+ * Bitmaps, regions, row access, progress, memory and the small services the
+ * effects rely on. A host uses it to make a bitmap, fill it, attach a region,
+ * install a progress callback and read the result; fx.h adds the effects.
+ *
+ * Pixels
+ *   A bitmap is width x height pixels at 1, 4, 8, 12, 16, 24, 32, 48 or 64
+ *   bits per pixel. The row access (PlatRowGet / PlatRowPut) always delivers a
+ *   row as samples:
+ *     - 8-bit grey (colour order 2): one 8-bit sample per pixel;
+ *     - 12- and 16-bit grey: one 16-bit sample (12-bit levels are scaled to
+ *       the full 16-bit range on read and back on write);
+ *     - 24 / 32 bits: 8-bit samples blue, green, red (and a fourth sample);
+ *     - 48 / 64 bits: the same with 16-bit samples;
+ *     - 1-, 4- and 8-bit palette images: 8-bit blue, green, red, written
+ *       back as the nearest palette entry.
+ *   Colour order 0 stores red first, 1 blue first, 2 is grey; the row access
+ *   hides it. Row y of the row access is row y of the current view.
+ *
+ * Stored layout (PlatGetBitmapPixels)
+ *   Rows of the orientation-1 view, top row first, each padded to a multiple
+ *   of 4 bytes. 16-bit samples are native-endian; 12-bit grey holds levels
+ *   0..4095 in 16 bits; 1- and 4-bit pixels are packed most significant bit
+ *   first; palette entries are 4 bytes blue, green, red, 0.
+ *
+ * Orientation
+ *   The view-orientation byte uses the familiar image-orientation numbering
+ *   (1 top-left, 2 mirrored, 3 rotated 180, 4 upside down, 5 transposed,
+ *   6 and 8 rotated a quarter turn, 7 transverse). It selects the view that
+ *   the row access delivers; width and height describe that view. Changing
+ *   it never moves pixels, so setting the old value back restores the view
+ *   exactly.
+ *
+ * Regions
+ *   A bitmap may carry a region (a pixel mask). Effects process its bounding
+ *   rectangle, and row puts of a row access started for the region change
+ *   only the pixels inside it.
+ *
+ * Results
+ *   Operations that report a status return RC_SUCCESS (1) or a negative code.
+ *
+ * Threads
+ *   The library starts no threads. Different bitmaps may be used on different
+ *   threads at once. The status callback, the random generator and the
+ *   memory account are per thread; a pinned clock is process-wide.
+ */
+#ifndef FX_PLATFORM_H
+#define FX_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Calling convention: the platform's standard one on 32-bit Windows. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define FX_API __stdcall
+#else
+#define FX_API
+#endif
+
+#if defined(_WIN32)
+#if defined(FX_BUILDING_LIBRARY)
+#define FX_EXPORT __declspec(dllexport)
+#else
+#define FX_EXPORT
+#endif
+#elif defined(__GNUC__)
+#define FX_EXPORT __attribute__((visibility("default")))
+#else
+#define FX_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Result codes ------------------------------------------------------ */
+
+#define RC_SUCCESS 1
+#define RC_OUT_OF_MEMORY (-1)
+#define RC_BITMAP_NOT_ALLOCATED (-2)
+#define RC_VALUE_OUT_OF_RANGE (-11)
+#define RC_BAD_PARAMETER (-13)
+#define RC_EMPTY_REGION (-56)
+#define RC_WRONG_STRUCT_SIZE (-789)
+#define RC_NULL_ARGUMENT (-814)
+#define RC_STORAGE_NOT_SUPPORTED (-1360)
+#define RC_GRAY32_NOT_SUPPORTED (-1364)
+
+/* Codes of the platform layer itself. */
+#define PLAT_ERR_INVALID_ARGUMENT (-3001) /* row number, size or operation out of range */
+#define PLAT_ERR_BAD_STATE (-3002)        /* record inconsistent, access already started... */
+#define PLAT_ERR_UNSUPPORTED (-3003)      /* depth or operation this layer does not provide */
+#define PLAT_ERR_INJECTED_FAULT (-3004)   /* failure injected by the test switch */
+
+/* ---- Geometry ---------------------------------------------------------- */
+
+#if !defined(_WINDEF_) && !defined(_WINDEF_H)
+typedef struct tagRECT {
+    int32_t left, top, right, bottom; /* right and bottom exclusive */
+} RECT;
+typedef struct tagPOINT {
+    int32_t x, y;
+} POINT;
+#endif
+
+/* ---- Bitmaps ----------------------------------------------------------- */
+
+#define PLAT_BITMAP_RECORD_SIZE 168u
+
+/* flags */
+#define PLAT_BITMAP_ALLOCATED 0x1u          /* pixel storage present */
+#define PLAT_BITMAP_SPECIAL_MEMORY 0x4u     /* made with memory kind 128 */
+#define PLAT_BITMAP_UNSUPPORTED_KIND 0x200u /* a storage kind no effect supports */
+
+/* colour orders */
+#define PLAT_ORDER_RGB 0
+#define PLAT_ORDER_BGR 1
+#define PLAT_ORDER_GRAY 2
+
+/* memory kinds */
+#define PLAT_MEMORY_CONVENTIONAL 1
+#define PLAT_MEMORY_SPECIAL 128
+
+typedef struct BitmapRecord {
+    uint32_t structSize; /* 168 */
+    int32_t width;       /* pixels per row of the current view */
+    int32_t height;      /* rows of the current view */
+    int32_t bitsPerPixel;
+    uint32_t flags;
+    uint8_t viewOrientation; /* 1..8 */
+    uint8_t reserved1[3];
+    int32_t colorOrder;
+    uint32_t reserved2;
+    union { /* owned by the platform layer */
+        uint8_t bytes[136];
+        void *alignPointer;
+        int64_t alignInteger;
+        double alignDouble;
+    } platform;
+} BitmapRecord;
+
+typedef char fx_bitmap_record_is_168_bytes[(sizeof(BitmapRecord) == 168) ? 1 : -1];
+
+/* Describes a bitmap without storage (allocated flag clear, orientation 1,
+   colour order grey for 8, 12 and 16 bits, else blue-green-red). */
+FX_EXPORT int FX_API PlatInitBitmapRecord(BitmapRecord *record, uint32_t structSize,
+                                          int32_t width, int32_t height,
+                                          int32_t bitsPerPixel);
+/* Allocates zeroed storage for a described bitmap; memory kind 1 or 128. */
+FX_EXPORT int FX_API PlatAllocBitmapStorage(BitmapRecord *record, int32_t memoryKind);
+/* Init + storage in one call. palette: 256 entries of blue, green, red, 0
+   for 1-, 4- and 8-bit palette images (null: a grey ramp); the last two
+   arguments are reserved and must be 0. */
+FX_EXPORT int FX_API PlatCreateBitmap(BitmapRecord *record, uint32_t structSize,
+                                      int32_t memoryKind, int32_t width, int32_t height,
+                                      int32_t bitsPerPixel, int32_t colorOrder,
+                                      const uint8_t *palette, int32_t viewOrientation,
+                                      int32_t reserved1, int32_t reserved2);
+/* Releases storage, palette and region; the record stays described. */
+FX_EXPORT int FX_API PlatFreeBitmap(BitmapRecord *bitmap);
+FX_EXPORT int FX_API PlatFinishBitmap(BitmapRecord *bitmap);
+/* The stored pixels (see "Stored layout") and the bytes per stored row. */
+FX_EXPORT uint8_t *FX_API PlatGetBitmapPixels(BitmapRecord *bitmap, size_t *bytesPerLine);
+/* Copies up to count palette entries (4 bytes each) from index first. */
+FX_EXPORT int FX_API PlatGetPalette(const BitmapRecord *bitmap, int32_t first, int32_t count,
+                                    uint8_t *entries);
+
+FX_EXPORT int FX_API PlatIsGrayBitmap(const BitmapRecord *bitmap);
+/* destination null, options 0: sets the view orientation in place.
+   destination given, options 7: makes the destination a separate copy of
+   the bitmap's pixels seen in that orientation. structSize 168 or 0. */
+FX_EXPORT int FX_API PlatChangeOrientation(BitmapRecord *destination, BitmapRecord *bitmap,
+                                           uint32_t structSize, int32_t orientation,
+                                           uint32_t options);
+FX_EXPORT int FX_API PlatCopyBitmap(BitmapRecord *destination, const BitmapRecord *source,
+                                    uint32_t structSize);
+FX_EXPORT int FX_API PlatCopyBitmapRect(BitmapRecord *destination, const BitmapRecord *source,
+                                        uint32_t structSize, int32_t left, int32_t top,
+                                        int32_t width, int32_t height);
+/* Resamples in place; mode 4 is bilinear. */
+FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32_t height,
+                                      int32_t mode);
+/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, a fourth sample
+   the maximum. */
+FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
+
+#define PLAT_PASTE_COPY 0x320u
+#define PLAT_PASTE_COPY_PLAIN 800u
+#define PLAT_PASTE_SOURCE_REGION 0x30u
+FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinationLeft,
+                                     int32_t destinationTop, int32_t width, int32_t height,
+                                     const BitmapRecord *source, int32_t sourceLeft,
+                                     int32_t sourceTop, uint32_t operation);
+
+/* ---- Regions ----------------------------------------------------------- */
+
+/* How a new shape combines with the region already attached. */
+#define PLAT_REGION_SET 1
+#define PLAT_REGION_AND 2
+#define PLAT_REGION_OR 3
+#define PLAT_REGION_XOR 4
+#define PLAT_REGION_DIFF 5
+
+/* The transformation argument is reserved and must be null. Coordinates
+   are those of the current view; shapes are clipped to the bitmap. */
+FX_EXPORT int FX_API PlatSetRegionRect(BitmapRecord *bitmap, const void *transformation,
+                                       const RECT *rect, int32_t mode);
+/* The ellipse inscribed in rect (pixel centres inside it). */
+FX_EXPORT int FX_API PlatSetRegionEllipse(BitmapRecord *bitmap, const void *transformation,
+                                          const RECT *rect, int32_t mode);
+/* Even-odd filled polygon (pixel centres inside it). */
+FX_EXPORT int FX_API PlatSetRegionPolygon(BitmapRecord *bitmap, const void *transformation,
+                                          const POINT *points, int32_t count, int32_t mode);
+/* width x height bytes, nonzero inside. */
+FX_EXPORT int FX_API PlatSetRegionMask(BitmapRecord *bitmap, const void *transformation,
+                                       const uint8_t *mask, size_t bytesPerLine, int32_t mode);
+FX_EXPORT int FX_API PlatFreeRegion(BitmapRecord *bitmap);
+FX_EXPORT int FX_API PlatBitmapHasRegion(const BitmapRecord *bitmap);
+/* Bounds of the region (empty: 0, 0, 0, 0), or the whole bitmap without one. */
+FX_EXPORT int FX_API PlatGetRegionBounds(const BitmapRecord *bitmap, const void *transformation,
+                                         RECT *rect);
+FX_EXPORT int FX_API PlatGetProcessingRect(const BitmapRecord *bitmap,
+                                           const void *transformation, RECT *rect);
+/* Nonzero when view pixel (x, y) is inside the region (always without one). */
+FX_EXPORT int FX_API PlatRegionContains(const BitmapRecord *bitmap, int32_t x, int32_t y);
+
+/* ---- Progress ---------------------------------------------------------- */
+
+/* Called with a percentage; anything but RC_SUCCESS asks the running
+   effect to stop, and the effect returns that value. One per thread. */
+typedef int(FX_API *PlatStatusCallback)(int32_t percent, void *user);
+
+FX_EXPORT int FX_API PlatExchangeStatusCallback(PlatStatusCallback callback, void *user,
+                                                PlatStatusCallback *oldCallback,
+                                                void **oldUser);
+/* block: 32 bytes of the caller's. */
+FX_EXPORT int FX_API PlatProgressInit(void *block);
+FX_EXPORT int FX_API PlatProgressReport(void *block, int32_t percent);
+FX_EXPORT int FX_API PlatSignalUnchanged(void);
+
+/* ---- Row access -------------------------------------------------------- */
+
+typedef struct PlatRowAccess *RowContext;
+
+FX_EXPORT int FX_API PlatRowBegin(BitmapRecord *bitmap, RowContext *context, int32_t mode);
+FX_EXPORT int32_t FX_API PlatRowPixelStep(RowContext context);
+FX_EXPORT int32_t FX_API PlatRowByteCount(RowContext context);
+FX_EXPORT int32_t FX_API PlatRowBitsPerSample(RowContext context);
+FX_EXPORT void *FX_API PlatRowAllocBuffer(RowContext context);
+/* Starts report their first percentage; puts advance the report one row. */
+FX_EXPORT int FX_API PlatRowStart(RowContext context);
+FX_EXPORT int FX_API PlatRowStartRegion(RowContext context);
+FX_EXPORT int FX_API PlatRowStartRange(RowContext context, int32_t firstPercent,
+                                       int32_t lastPercent);
+FX_EXPORT int FX_API PlatRowStartRegionRange(RowContext context, int32_t firstPercent,
+                                             int32_t lastPercent);
+FX_EXPORT int FX_API PlatRowStartRectRange(RowContext context, int32_t firstPercent,
+                                           int32_t lastPercent, const RECT *rect);
+FX_EXPORT int FX_API PlatRowStartRect(RowContext context, const RECT *rect);
+FX_EXPORT int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, int32_t reserved1,
+                                int32_t reserved2);
+FX_EXPORT int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row,
+                                int32_t reserved1, int32_t reserved2);
+FX_EXPORT int FX_API PlatRowEnd(RowContext context);
+
+/* ---- Memory ------------------------------------------------------------ */
+
+/* count x elementSize bytes (contents undefined), or null; an overflowing
+   size gives null. */
+FX_EXPORT void *FX_API PlatAllocMemory(size_t count, size_t elementSize, int32_t line,
+                                       const char *file);
+FX_EXPORT void FX_API PlatFreeMemory(void *block, int32_t line, const char *file);
+FX_EXPORT void FX_API PlatFillMemory(void *block, int32_t value, size_t count);
+FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size_t count);
+
+/* ---- Image helper operations ------------------------------------------ */
+
+/* ordered[j] = ring[(centre + j - count / 2) mod count]. */
+FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_t count,
+                                       int32_t centre);
+/* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
+   red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
+   are the 8-bit values x 257. */
+FX_EXPORT int FX_API PlatColorToSamples(void *buffer, uint32_t colour, int32_t bitsPerSample,
+                                        int32_t pixelStep);
+/* table[fx][fy]: weights of (x, y), (x+1, y), (x, y+1), (x+1, y+1) for
+   offsets in hundredths, summing to 10000. */
+FX_EXPORT void FX_API PlatInitBilinearTable(int32_t (*table)[101][4]);
+
+/* ---- Random numbers and clocks ----------------------------------------- */
+
+/* The classic C runtime generator, per thread: 0..32767, state 1 until seeded. */
+FX_EXPORT int FX_API PlatRand(void);
+FX_EXPORT void FX_API PlatSrand(uint32_t seed);
+/* Milliseconds since an arbitrary start, and seconds since 1970. */
+FX_EXPORT uint32_t FX_API PlatTickCount(void);
+FX_EXPORT int64_t FX_API PlatCalendarTime(void);
+/* Pin a clock to a fixed value (pinned nonzero) or let it run again. */
+FX_EXPORT void FX_API PlatPinTickCount(int pinned, uint32_t milliseconds);
+FX_EXPORT void FX_API PlatPinCalendarTime(int pinned, int64_t seconds);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* FX_PLATFORM_H */

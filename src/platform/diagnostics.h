@@ -1,0 +1,33 @@
+// Test-host hooks of the platform layer: the per-thread memory account and
+// the fault switches. Not part of the shared library's exports.
+#pragma once
+
+#include <cstdint>
+
+namespace fx::diag {
+
+struct MemoryAccount {
+    int64_t blocks = 0;      // outstanding blocks
+    int64_t bytes = 0;       // outstanding bytes
+    int64_t allocations = 0; // successful allocations so far
+};
+
+MemoryAccount Memory();
+
+// The operations the switch can make fail.
+enum class Fault { Alloc, RowGet, RowPut, RowStart, Count };
+
+// Makes the nth call (1-based) of that kind from now on fail; 0 disarms.
+void ArmFault(Fault kind, int64_t nth);
+void DisarmFaults();
+// Calls of that kind since the last ArmFault/ResetCalls of this thread.
+int64_t Calls(Fault kind);
+void ResetCalls();
+
+// Times PlatSignalUnchanged was called on this thread.
+int64_t UnchangedSignals();
+
+// Internal: counts one call of the kind and says whether it must fail.
+bool ShouldFail(Fault kind);
+
+} // namespace fx::diag

@@ -1,0 +1,110 @@
+// Memory blocks with a per-thread account and the allocation fault switch.
+#include "platform/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "fx/platform.h"
+#include "platform/diagnostics.h"
+
+namespace fx {
+namespace {
+
+// Each block carries its size in front so the account can count bytes.
+struct alignas(16) BlockHeader {
+    size_t bytes;
+    uint64_t magic;
+};
+constexpr uint64_t kBlockMagic = 0x66784d656d426c6bULL;
+
+struct FaultSwitch {
+    int64_t armedAt[static_cast<int>(diag::Fault::Count)] = {};
+    int64_t calls[static_cast<int>(diag::Fault::Count)] = {};
+};
+
+thread_local diag::MemoryAccount t_account;
+thread_local FaultSwitch t_faults;
+
+} // namespace
+
+namespace diag {
+
+MemoryAccount Memory() { return t_account; }
+
+void ArmFault(Fault kind, int64_t nth) {
+    t_faults.armedAt[static_cast<int>(kind)] = nth;
+    t_faults.calls[static_cast<int>(kind)] = 0;
+}
+
+void DisarmFaults() { t_faults = FaultSwitch{}; }
+
+int64_t Calls(Fault kind) { return t_faults.calls[static_cast<int>(kind)]; }
+
+void ResetCalls() {
+    for (auto &c : t_faults.calls) c = 0;
+}
+
+bool ShouldFail(Fault kind) {
+    const int k = static_cast<int>(kind);
+    const int64_t n = ++t_faults.calls[k];
+    return t_faults.armedAt[k] != 0 && n == t_faults.armedAt[k];
+}
+
+} // namespace diag
+
+namespace plat {
+
+void *Allocate(size_t bytes) {
+    if (bytes > kMaxBlock) return nullptr;
+    if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
+    auto *header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + bytes));
+    if (header == nullptr) return nullptr;
+    header->bytes = bytes;
+    header->magic = kBlockMagic;
+    t_account.blocks += 1;
+    t_account.bytes += static_cast<int64_t>(bytes);
+    t_account.allocations += 1;
+    return header + 1;
+}
+
+void *AllocateZeroed(size_t bytes) {
+    void *block = Allocate(bytes);
+    if (block != nullptr) std::memset(block, 0, bytes);
+    return block;
+}
+
+void Release(void *block) {
+    if (block == nullptr) return;
+    auto *header = static_cast<BlockHeader *>(block) - 1;
+    if (header->magic != kBlockMagic) std::abort(); // not ours, or freed twice
+    header->magic = 0;
+    t_account.blocks -= 1;
+    t_account.bytes -= static_cast<int64_t>(header->bytes);
+    std::free(header);
+}
+
+} // namespace plat
+} // namespace fx
+
+using namespace fx;
+
+extern "C" {
+
+void *FX_API PlatAllocMemory(size_t count, size_t elementSize, int32_t, const char *) {
+    size_t bytes = 0;
+    if (!plat::CheckedMul(count, elementSize, &bytes)) return nullptr;
+    return plat::Allocate(bytes);
+}
+
+void FX_API PlatFreeMemory(void *block, int32_t, const char *) { plat::Release(block); }
+
+void FX_API PlatFillMemory(void *block, int32_t value, size_t count) {
+    if (block != nullptr && count != 0) std::memset(block, value & 0xFF, count);
+}
+
+void FX_API PlatCopyMemory(void *destination, const void *source, size_t count) {
+    if (destination != nullptr && source != nullptr && count != 0)
+        std::memmove(destination, source, count);
+}
+
+} // extern "C"

@@ -1,0 +1,24 @@
+// Accounted allocation shared by every part of the platform layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fx::plat {
+
+// count x size without wrapping; false when it would not fit.
+inline bool CheckedMul(size_t a, size_t b, size_t *out) {
+    if (a != 0 && b > SIZE_MAX / a) return false;
+    *out = a * b;
+    return true;
+}
+
+// Largest block handed out; keeps every byte offset inside ptrdiff_t.
+inline constexpr size_t kMaxBlock = static_cast<size_t>(PTRDIFF_MAX) / 2;
+
+// bytes from the accounted heap, honouring the allocation fault switch.
+void *Allocate(size_t bytes);
+void *AllocateZeroed(size_t bytes);
+void Release(void *block);
+
+} // namespace fx::plat

@@ -1,0 +1,68 @@
+// Colour and depth conversions between row-buffer layouts.
+#include "platform/samples.h"
+
+#include <cstring>
+
+namespace fx::plat {
+
+void ColourToPixel(uint32_t colour, int32_t bits, int32_t step, uint16_t out[4]) {
+    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    const uint32_t scale = bits == 16 ? 257 : 1;
+    if (step == 1) {
+        out[0] = static_cast<uint16_t>((2 * red + 5 * green + blue) / 8 * scale);
+        return;
+    }
+    out[0] = static_cast<uint16_t>(blue * scale);
+    out[1] = static_cast<uint16_t>(green * scale);
+    out[2] = static_cast<uint16_t>(red * scale);
+    out[3] = static_cast<uint16_t>(255 * scale);
+}
+
+namespace {
+
+// Every pixel goes through blue, green, red, fourth at 16 bits.
+void LoadWide(const void *in, const Format &f, int32_t x, uint32_t px[4]) {
+    const int32_t base = x * f.step;
+    auto sample = [&](int32_t i) -> uint32_t {
+        if (f.sampleBits == 16) return static_cast<const uint16_t *>(in)[base + i];
+        return static_cast<const uint8_t *>(in)[base + i] * 257u;
+    };
+    if (f.step == 1) {
+        px[0] = px[1] = px[2] = sample(0);
+        px[3] = 65535;
+        return;
+    }
+    px[0] = sample(0);
+    px[1] = sample(1);
+    px[2] = sample(2);
+    px[3] = f.step == 4 ? sample(3) : 65535;
+}
+
+void StoreWide(void *out, const Format &f, int32_t x, const uint32_t px[4]) {
+    const int32_t base = x * f.step;
+    auto put = [&](int32_t i, uint32_t v) {
+        if (f.sampleBits == 16) static_cast<uint16_t *>(out)[base + i] = static_cast<uint16_t>(v);
+        else static_cast<uint8_t *>(out)[base + i] = static_cast<uint8_t>(v >> 8);
+    };
+    if (f.step == 1) {
+        put(0, (2 * px[2] + 5 * px[1] + px[0]) / 8);
+        return;
+    }
+    for (int32_t i = 0; i < f.step; ++i) put(i, px[i]);
+}
+
+} // namespace
+
+void ConvertPixels(const void *in, const Format &from, void *out, const Format &to, int32_t n) {
+    if (from.step == to.step && from.sampleBits == to.sampleBits) {
+        std::memcpy(out, in, static_cast<size_t>(RowBufferBytes(from, n)));
+        return;
+    }
+    for (int32_t x = 0; x < n; ++x) {
+        uint32_t px[4];
+        LoadWide(in, from, x, px);
+        StoreWide(out, to, x, px);
+    }
+}
+
+} // namespace fx::plat
