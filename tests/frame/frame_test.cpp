@@ -1,0 +1,190 @@
+// The frame: check orders, colour conversion, guards and the rectangle tests.
+#include <gtest/gtest.h>
+
+#include "frame/frame.h"
+#include "support/host.h"
+
+using namespace fx;
+using fxtest::TestBitmap;
+
+namespace {
+
+struct CheckCase {
+    const char *what;
+    CheckOrder order;
+    bool nullBitmap;
+    uint32_t structSize, flags;
+    int32_t bits, colorOrder;
+    int expected;
+};
+
+TEST(CheckBitmap, FirstFailingCheckDecides) {
+    const CheckCase cases[] = {
+        {"null, N814 order", checks::kN814_S_G_T_A, true, 168, 1, 24, 1, RC_NULL_ARGUMENT},
+        {"null, N2 order", checks::kN2_A_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"null, N2 S G T", checks::kN2_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"size and 0x200", checks::kN814_S_G_T_A, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"size and 0x200, N2 order", checks::kN2_A_S_G_T, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"unallocated before size in N2 A order", checks::kN2_A_S_G_T, false, 100, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated last in N814 order", checks::kN814_S_G_T_A, false, 168, 0x200, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+        {"unallocated, N814 order", checks::kN814_S_G_T_A, false, 168, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated ignored", checks::kN814_S_G_T, false, 168, 0, 24, 1, RC_SUCCESS},
+        {"grey 32 before storage kind", checks::kN814_S_G_T, false, 168, 0x201, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"grey 32 only", checks::kN814_S_G, false, 168, 1, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"storage kind not tested", checks::kN814_S_G, false, 168, 0x201, 24, 1, RC_SUCCESS},
+        {"grey 24 is fine", checks::kN2_A_S_G_T, false, 168, 1, 24, 2, RC_SUCCESS},
+        {"storage kind", checks::kN2_S_G_T, false, 168, 0x201, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+    };
+    for (const CheckCase &c : cases) {
+        BitmapRecord record{};
+        record.structSize = c.structSize;
+        record.flags = c.flags;
+        record.bitsPerPixel = c.bits;
+        record.colorOrder = c.colorOrder;
+        EXPECT_EQ(CheckBitmap(c.nullBitmap ? nullptr : &record, c.order), c.expected) << c.what;
+    }
+}
+
+TEST(CheckRecord, NullThenSize) {
+    struct Params {
+        uint32_t structSize;
+        int32_t value;
+    } p{8, 0};
+    EXPECT_EQ(CheckRecord(nullptr, 8), RC_NULL_ARGUMENT);
+    EXPECT_EQ(CheckRecord(nullptr, 8, RC_BAD_PARAMETER), RC_BAD_PARAMETER);
+    EXPECT_EQ(CheckRecord(&p, 8), RC_SUCCESS);
+    p.structSize = 12;
+    EXPECT_EQ(CheckRecord(&p, 8), RC_WRONG_STRUCT_SIZE);
+}
+
+struct ColorCase {
+    const char *what;
+    int32_t bits, order;
+    uint32_t colour;
+    ColorRule rule;
+    ConvertedColor expected;
+};
+
+TEST(ConvertColor, DepthsAndGreyForms) {
+    const ColorRule deep{};
+    const ColorRule spot{ColorShift::DeepGrey16IfGrey};
+    const ColorCase cases[] = {
+        {"8-bit grey green", 8, 2, 0x00FF00, deep, {159, 159, 159}},
+        {"8-bit grey red", 8, 2, 0x0000FF, deep, {63, 63, 63}},
+        {"8-bit grey blue", 8, 2, 0xFF0000, deep, {31, 31, 31}},
+        {"24-bit bytes", 24, 1, 0x123456, deep, {0x56, 0x34, 0x12}},
+        {"48-bit shifted, grey bit ignored", 48, 1, 0x4123456, deep, {0x5600, 0x3400, 0x1200}},
+        {"16-bit grey direct level", 16, 2, 0x400ABCD, deep, {0xABCD, 0xABCD, 0xABCD}},
+        {"16-bit grey direct off", 16, 2, 0x400ABCD, {ColorShift::Deep, GreyTest::IsGrayBitmap, false},
+         {(2 * 0xCD00 + 5 * 0xAB00) / 8, (2 * 0xCD00 + 5 * 0xAB00) / 8, (2 * 0xCD00 + 5 * 0xAB00) / 8}},
+        {"16-bit grey white", 16, 2, 0xFFFFFF, deep, {0xFF00, 0xFF00, 0xFF00}},
+        {"12-bit grey direct", 12, 2, 0x4000FFF, deep, {0x0FFF, 0x0FFF, 0x0FFF}},
+        {"16-bit spot rule on grey shifts", 16, 2, 0x0000FF, spot, {0xFF00 * 2 / 8, 0xFF00 * 2 / 8, 0xFF00 * 2 / 8}},
+        {"24-bit grey order, order test", 24, 2, 0x00FF00, {ColorShift::Deep, GreyTest::ColorOrder2, true}, {159, 159, 159}},
+        {"24-bit grey order, grey test", 24, 2, 0x00FF00, deep, {0, 255, 0}},
+    };
+    for (const ColorCase &c : cases) {
+        TestBitmap b(2, 2, fxtest::Depth{"", c.bits, c.order});
+        const ConvertedColor got = ConvertColor(b.get(), c.colour, c.rule);
+        EXPECT_EQ(got.red, c.expected.red) << c.what;
+        EXPECT_EQ(got.green, c.expected.green) << c.what;
+        EXPECT_EQ(got.blue, c.expected.blue) << c.what;
+    }
+}
+
+TEST(CentreAccepted, OnePixelAroundTheRectangle) {
+    const RECT r{0, 0, 10, 8};
+    EXPECT_TRUE(CentreAccepted(r, {10, 8}));
+    EXPECT_TRUE(CentreAccepted(r, {-1, -1}));
+    EXPECT_TRUE(CentreAccepted(r, {5, 4}));
+    EXPECT_FALSE(CentreAccepted(r, {11, 0}));
+    EXPECT_FALSE(CentreAccepted(r, {0, -2}));
+}
+
+TEST(ProcessingRect, RegionBoundsOrWholeBitmap) {
+    TestBitmap b(20, 10, 24);
+    RECT r = ProcessingRect(b.get());
+    EXPECT_EQ(r.right, 20);
+    EXPECT_EQ(r.bottom, 10);
+    fxtest::SetRegionRect(b.get(), 3, 2, 9, 7);
+    r = ProcessingRect(b.get());
+    EXPECT_EQ(r.left, 3);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, 9);
+    EXPECT_EQ(r.bottom, 7);
+}
+
+TEST(Guards, OrientationAndCallbackComeBack) {
+    TestBitmap b(6, 4, 24);
+    ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 8, 0), RC_SUCCESS);
+    fxtest::ProgressRecorder recorder;
+    {
+        OrientationGuard orientation;
+        ASSERT_EQ(orientation.Set(b.get(), 1), RC_SUCCESS);
+        EXPECT_EQ(b->viewOrientation, 1);
+        EXPECT_EQ(b->width, 6);
+        CallbackSuspension suspension;
+        suspension.Suspend();
+        EXPECT_FALSE(recorder.Installed());
+    }
+    EXPECT_EQ(b->viewOrientation, 8);
+    EXPECT_EQ(b->width, 4);
+    EXPECT_TRUE(recorder.Installed());
+}
+
+TEST(Guards, OrientationIfDifferentLeavesEqualAlone) {
+    TestBitmap b(6, 4, 24);
+    OrientationGuard g;
+    EXPECT_EQ(g.Set(b.get(), 1, OrientationGuard::When::IfDifferent), RC_SUCCESS);
+    EXPECT_EQ(g.Set(b.get(), 5, OrientationGuard::When::IfDifferent), RC_SUCCESS);
+    EXPECT_EQ(b->viewOrientation, 5);
+    g.Restore();
+    EXPECT_EQ(b->viewOrientation, 1);
+}
+
+TEST(BlockTable, FailedRowReleasesEverything) {
+    fxtest::MemoryCheck memory;
+    {
+        fxtest::ArmedFault fault(fx::diag::Fault::Alloc, 4);
+        BlockTable table;
+        EXPECT_EQ(table.Allocate(6, 10, FX_HERE), RC_OUT_OF_MEMORY);
+    }
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+}
+
+TEST(DriveRows, EveryRowOfTheRectangleOnceInOrder) {
+    TestBitmap b(5, 6, 48);
+    RowAccess access;
+    ASSERT_EQ(access.Begin(b.get()), RC_SUCCESS);
+    Block<uint8_t> buffer;
+    ASSERT_TRUE(buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE));
+    ASSERT_EQ(StartRows(access, b.get()), RC_SUCCESS);
+    std::vector<int32_t> rows;
+    const RECT rect{1, 2, 4, 5};
+    EXPECT_EQ(DriveRows(access, buffer.get(), rect,
+                        [&](auto *row, int32_t y) {
+                            rows.push_back(y);
+                            row[rect.left * access.pixelStep()] = 7;
+                        }),
+              RC_SUCCESS);
+    EXPECT_EQ(rows, (std::vector<int32_t>{2, 3, 4}));
+    buffer.Reset();
+    access.End();
+    EXPECT_EQ(b.Sample(1, 3, 0), 7u);
+    EXPECT_EQ(b.Sample(1, 1, 0), 0u);
+}
+
+TEST(DriveRows, FailingGetEndsTheLoopWithItsStatus) {
+    TestBitmap b(5, 6, 8);
+    RowAccess access;
+    ASSERT_EQ(access.Begin(b.get()), RC_SUCCESS);
+    Block<uint8_t> buffer;
+    ASSERT_TRUE(buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE));
+    int calls = 0;
+    fxtest::ArmedFault fault(fx::diag::Fault::RowGet, 3);
+    EXPECT_EQ(DriveRows(access, buffer.get(), RECT{0, 0, 5, 6}, [&](auto *, int32_t) { ++calls; }),
+              PLAT_ERR_INJECTED_FAULT);
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
