@@ -1,0 +1,83 @@
+// Every catalog effect, each of its named cases, on a 4000 x 3000 x 24-bit
+// test card: effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
+// is the time per million pixels. Every iteration works on the pristine
+// card, pasted back with the timer paused, and the calendar clock is pinned,
+// so each run draws the same marks on the same picture.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "fx/platform.h"
+#include "testcard.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000;
+constexpr int32_t kHeight = 3000;
+constexpr int32_t kBitsPerPixel = 24;
+constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
+constexpr int64_t kCalendarSeconds = 1700000000;
+
+struct Images {
+    BitmapRecord pristine{};
+    BitmapRecord work{};
+};
+
+void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effect *effect,
+               const fx::catalog::Case *c) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int pasted = PlatPasteBitmap(&images->work, 0, 0, kWidth, kHeight, &images->pristine,
+                                           0, 0, PLAT_PASTE_COPY);
+        state.ResumeTiming();
+        if (pasted != RC_SUCCESS) {
+            state.SkipWithError("PlatPasteBitmap failed");
+            break;
+        }
+        const int rc = effect->invoke(&images->work, c->values.data());
+        if (rc != RC_SUCCESS) {
+            state.SkipWithError((std::string(effect->exportName) + " returned " + std::to_string(rc)).c_str());
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    // Inverted rate of millions of pixels per millisecond: ms per megapixel.
+    state.counters["ms_per_MP"] = benchmark::Counter(
+        static_cast<double>(kPixels) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x" +
+                   std::to_string(kBitsPerPixel) + " test card");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    PlatPinCalendarTime(1, kCalendarSeconds);
+    Images images;
+    if (FxMakeTestCard(&images.pristine, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS ||
+        FxMakeTestCard(&images.work, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS) {
+        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", kWidth, kHeight, kBitsPerPixel);
+        return 1;
+    }
+
+    for (const fx::catalog::Effect *effect : fx::catalog::Effects())
+        for (const fx::catalog::Case &c : effect->cases)
+            benchmark::RegisterBenchmark(
+                (std::string("effects/") + effect->name + "/" + c.name).c_str(), BM_Effect, &images,
+                effect, &c)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PlatFreeBitmap(&images.work);
+    PlatFreeBitmap(&images.pristine);
+    PlatPinCalendarTime(0, 0);
+    return 0;
+}
