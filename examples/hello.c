@@ -4,15 +4,12 @@
 
 int main(void) {
     BitmapRecord image;
+    PlatCreateBitmap(&image, 168, 1, 64, 48, 24, PLAT_ORDER_BGR, NULL, 1, 0, 0);
+    PlatFillBitmap(&image, 0x00C08040);                      /* colours are 0x00BBGGRR */
+    int rc = Fx_AgingBitmap(&image, 2, 3, 20, 5, 2, 30, 0xFFFFFF, 0, 0, 0x1F);
     size_t stride;
-    const uint8_t *p;
-    int rc;
-    if (PlatCreateBitmap(&image, 168, 1, 64, 48, 24, PLAT_ORDER_BGR, NULL, 1, 0, 0) != RC_SUCCESS)
-        return 1;
-    PlatFillBitmap(&image, 0x00C08040);
-    rc = Fx_AgingBitmap(&image, 2, 3, 20, 5, 2, 30, 0xFFFFFF, 0, 0, 0x1F);
-    p = PlatGetBitmapPixels(&image, &stride);
-    printf("aging: %d, first pixel blue %u green %u red %u\n", rc, p[0], p[1], p[2]);
+    const uint8_t *p = PlatGetBitmapPixels(&image, &stride); /* blue, green, red */
+    printf("aging: %d, first pixel %u %u %u\n", rc, p[0], p[1], p[2]);
     PlatFreeBitmap(&image);
     return rc == RC_SUCCESS ? 0 : 1;
 }
