@@ -83,7 +83,8 @@ class ShapeRaster {
         if (y < 0 || y >= height_) return;
         x0 = std::max<int64_t>(x0, 0);
         x1 = std::min<int64_t>(x1, width_);
-        for (int64_t x = x0; x < x1; ++x) RegionAtView(region_, c_, static_cast<int32_t>(x), y) = 1;
+        const RowWalk w = WalkViewRow(c_.orientation, region_->width, region_->height, y);
+        for (int64_t x = x0; x < x1; ++x) region_->mask[(w.y + x * w.dy) * region_->width + w.x + x * w.dx] = 1;
     }
 
   private:
