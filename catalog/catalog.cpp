@@ -1,22 +1,188 @@
-// The list of every effect's catalog entry.
+// The catalog's list of effects and the parsing of argument values.
 #include "catalog/catalog.h"
 
+#include <charconv>
+#include <cstdlib>
+
+#include "catalog/families.h"
+
 namespace fx::catalog {
-
-extern const Effect kAging;
-
 namespace {
-constexpr const Effect *kEffects[] = {
-    &kAging,
-};
+
+std::vector<const Effect *> Collect() {
+    std::vector<const Effect *> all;
+    for (std::span<const Effect *const> family : FamilyLists())
+        all.insert(all.end(), family.begin(), family.end());
+    return all;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A decimal or 0x-hexadecimal integer, optionally negative.
+bool ParseInteger(std::string_view s, int64_t *out) {
+    s = Trim(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return false;
+    uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (ec != std::errc() || end != s.data() + s.size() || v > (uint64_t{1} << 40)) return false;
+    *out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
+}
+
+bool ParseList(std::string_view s, std::vector<int64_t> *out) {
+    out->clear();
+    while (true) {
+        const size_t comma = s.find(',');
+        int64_t v;
+        if (!ParseInteger(s.substr(0, comma), &v)) return false;
+        out->push_back(v);
+        if (comma == std::string_view::npos) return true;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out) {
+    int64_t flags = 0;
+    while (true) {
+        const size_t bar = s.find('|');
+        const std::string_view part = Trim(s.substr(0, bar));
+        int64_t v = 0;
+        bool known = ParseInteger(part, &v);
+        for (const FlagName &f : arg.flags)
+            if (!known && part == f.name) {
+                v = f.value;
+                known = true;
+            }
+        if (!known) return false;
+        flags |= v;
+        if (bar == std::string_view::npos) break;
+        s.remove_prefix(bar + 1);
+    }
+    *out = flags;
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace
 
-std::span<const Effect *const> Effects() { return kEffects; }
+std::span<const Effect *const> Effects() {
+    static const std::vector<const Effect *> all = Collect();
+    return all;
+}
 
 const Effect *Find(std::string_view name) {
-    for (const Effect *e : kEffects)
+    for (const Effect *e : Effects())
         if (name == e->name || name == e->exportName) return e;
     return nullptr;
+}
+
+int FindArg(const Effect &effect, std::string_view name) {
+    for (size_t i = 0; i < effect.args.size(); ++i)
+        if (name == effect.args[i].name) return static_cast<int>(i);
+    return -1;
+}
+
+bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t height, Value *out,
+                std::string *error) {
+    const std::string_view s = Trim(text);
+    Value v;
+    bool ok = false;
+    switch (arg.type) {
+    case ArgType::Int:
+    case ArgType::UInt:
+        ok = ParseInteger(s, &v.n);
+        break;
+    case ArgType::Color:
+        if (s.size() == 7 && s[0] == '#') {
+            int64_t rgb = 0;
+            ok = true;
+            for (size_t i = 1; i < 7; ++i) {
+                const int d = HexDigit(s[i]);
+                ok = ok && d >= 0;
+                rgb = rgb * 16 + (d < 0 ? 0 : d);
+            }
+            // #rrggbb -> 0x00BBGGRR
+            v.n = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        } else {
+            ok = ParseInteger(s, &v.n);
+        }
+        break;
+    case ArgType::Flags:
+        ok = ParseFlags(arg, s, &v.n);
+        break;
+    case ArgType::Point:
+        if (s == "centre" || s == "center") {
+            v.x = width / 2;
+            v.y = height / 2;
+            ok = true;
+        } else {
+            ok = ParseList(s, &v.list) && v.list.size() == 2;
+            if (ok) v.x = v.list[0], v.y = v.list[1];
+            v.list.clear();
+        }
+        break;
+    case ArgType::IntList:
+        ok = ParseList(s, &v.list);
+        break;
+    case ArgType::PointList:
+        ok = ParseList(s, &v.list) && v.list.size() % 2 == 0;
+        break;
+    }
+    if (!ok) {
+        if (error) *error = std::string("bad value for ") + arg.name + ": '" + std::string(text) + "'";
+        return false;
+    }
+    *out = std::move(v);
+    return true;
+}
+
+bool ApplySettings(const Effect &effect, std::string_view settings, int32_t width, int32_t height,
+                   Values *values, std::string *error) {
+    while (true) {
+        settings = Trim(settings);
+        if (settings.empty()) return true;
+        const size_t space = settings.find(' ');
+        const std::string_view item = settings.substr(0, space);
+        const size_t eq = item.find('=');
+        const int index = eq == std::string_view::npos ? -1 : FindArg(effect, item.substr(0, eq));
+        if (index < 0) {
+            if (error) *error = std::string("unknown setting '") + std::string(item) + "' for " + effect.name;
+            return false;
+        }
+        if (!ParseValue(effect.args[static_cast<size_t>(index)], item.substr(eq + 1), width, height,
+                        &(*values)[static_cast<size_t>(index)], error))
+            return false;
+        if (space == std::string_view::npos) return true;
+        settings.remove_prefix(space);
+    }
+}
+
+bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height, Values *values,
+              std::string *error) {
+    values->assign(effect.args.size(), Value{});
+    for (size_t i = 0; i < effect.args.size(); ++i)
+        if (!ParseValue(effect.args[i], effect.args[i].def, width, height, &(*values)[i], error)) return false;
+    return ApplySettings(effect, c.settings, width, height, values, error);
 }
 
 } // namespace fx::catalog

@@ -1,20 +1,32 @@
 // The effect catalog: one descriptor per effect, read by the command-line
-// tool, the gallery, the fault sweep and the benchmarks.
+// tool, the gallery, the fault sweep, the checksum table and the benchmarks.
+//
+// An entry lists the export's arguments in order, each with its type, range,
+// default (as text, in the command line's syntax), unit and one line of
+// meaning, plus named cases: settings on top of the defaults that show the
+// effect's other paths (the sweep and the checksum table run every case).
+// A parameter record's fields are arguments of their own; the entry's
+// invoke function packs them into the record.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fx/fx.h"
 
 namespace fx::catalog {
 
 enum class ArgType : uint8_t {
-    Int,   // signed 32-bit
-    UInt,  // unsigned 32-bit
-    Color, // 0x00BBGGRR
-    Flags, // bit set with named values
+    Int,       // signed 32-bit: "-12", "0x1F"
+    UInt,      // unsigned 32-bit
+    Color,     // 0x00BBGGRR: "#rrggbb" or a number
+    Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10"
+    Point,     // "x,y", or "centre" for the middle of the image; two stack arguments
+    IntList,   // "1,2,3"
+    PointList, // "x1,y1,x2,y2,..."
 };
 
 struct FlagName {
@@ -25,18 +37,27 @@ struct FlagName {
 struct Arg {
     const char *name; // kebab-case, as the command line takes it
     ArgType type;
-    int64_t min, max, def;
+    int64_t min, max; // the range the export accepts (help text; not enforced here)
+    const char *def;  // default, as text
     const char *unit;
     const char *help;
     std::span<const FlagName> flags = {};
 };
 
-// A named set of argument values in export order, one value per stack
-// argument.
+// Settings such as "angle=900 flags=EDGE_REPEAT", applied over the defaults.
 struct Case {
     const char *name;
-    std::span<const int64_t> values;
+    const char *settings;
 };
+
+// One argument's value: n for scalars, x and y for a point, list for lists
+// (a point list flattened x, y, x, y, ...).
+struct Value {
+    int64_t n = 0;
+    int64_t x = 0, y = 0;
+    std::vector<int64_t> list;
+};
+using Values = std::vector<Value>; // one per Arg, in order
 
 struct Effect {
     const char *name;       // "aging"
@@ -44,14 +65,26 @@ struct Effect {
     const char *exportName; // "Fx_AgingBitmap"
     const char *summary;
     std::span<const Arg> args;
-    // The first case is the default; the others show further paths (the
-    // sweep and the checksum table run them all).
-    std::span<const Case> cases;
-    int (*invoke)(BitmapRecord *bitmap, const int64_t *values);
+    std::span<const Case> cases; // the first is "default" (no settings)
+    int (*invoke)(BitmapRecord *bitmap, const Values &values);
 };
 
+// Every effect, family by family.
 std::span<const Effect *const> Effects();
+// By catalog name or export name; null when unknown.
 const Effect *Find(std::string_view name);
+// Index of an argument by name, or -1.
+int FindArg(const Effect &effect, std::string_view name);
+
+// Parses one argument's text. width and height resolve "centre".
+bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t height, Value *out,
+                std::string *error);
+// Applies "name=value name=value ..." to values.
+bool ApplySettings(const Effect &effect, std::string_view settings, int32_t width, int32_t height,
+                   Values *values, std::string *error);
+// The defaults with the case's settings applied.
+bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height, Values *values,
+              std::string *error);
 
 inline uint32_t U32(int64_t v) { return static_cast<uint32_t>(v); }
 inline int32_t I32(int64_t v) { return static_cast<int32_t>(v); }

@@ -1,5 +1,5 @@
 // The checksum table: every catalog case's output on the test card, at every
-// effect depth, hashed and compared with tests/golden/checksums.txt. A moved
+// effect depth, hashed and compared with tests/golden/<family>.txt. A moved
 // checksum is a behaviour change; an output equal to its input is a silent
 // no-op. FX_UPDATE_CHECKSUMS=1 rewrites the table from the current outputs.
 #include <gtest/gtest.h>
@@ -11,15 +11,18 @@
 #include <sstream>
 
 #include "catalog/catalog.h"
+#include "support/catalog_run.h"
 #include "support/host.h"
 
 namespace {
 
-const char *TablePath() { return FX_SOURCE_DIR "/tests/golden/checksums.txt"; }
+std::string TablePath(const std::string &family) { return FX_SOURCE_DIR "/tests/golden/" + family + ".txt"; }
 
-std::map<std::string, std::string> ReadTable() {
-    std::map<std::string, std::string> table;
-    std::ifstream in(TablePath());
+using Table = std::map<std::string, std::string>;
+
+Table ReadTable(const std::string &family) {
+    Table table;
+    std::ifstream in(TablePath(family));
     std::string key, hash;
     while (in >> key >> hash) table[key] = hash;
     return table;
@@ -32,8 +35,7 @@ std::string Hex(uint64_t v) {
 }
 
 TEST(Checksums, EveryCatalogCaseMatchesTheTable) {
-    std::map<std::string, std::string> table = ReadTable();
-    std::map<std::string, std::string> current;
+    std::map<std::string, Table> current; // by family
     for (const fx::catalog::Effect *e : fx::catalog::Effects())
         for (const fx::catalog::Case &c : e->cases)
             for (const fxtest::Depth &d : fxtest::kEffectDepths) {
@@ -42,23 +44,27 @@ TEST(Checksums, EveryCatalogCaseMatchesTheTable) {
                 const uint64_t input = fxtest::Fnv1a(b.StoredBytes());
                 fxtest::PinnedClock clock;
                 PlatSrand(1);
-                ASSERT_EQ(e->invoke(b.get(), c.values.data()), RC_SUCCESS) << key;
+                ASSERT_EQ(fxtest::InvokeCase(*e, c, b.get()), RC_SUCCESS) << key;
                 const uint64_t output = fxtest::Fnv1a(b.StoredBytes());
                 EXPECT_NE(output, input) << key << ": output equals input";
-                current[key] = Hex(output);
+                current[e->family][key] = Hex(output);
             }
-    if (const char *update = std::getenv("FX_UPDATE_CHECKSUMS"); update && *update == '1') {
-        std::ofstream out(TablePath());
-        for (const auto &[key, hash] : current) out << key << ' ' << hash << '\n';
-        return;
+    const char *update = std::getenv("FX_UPDATE_CHECKSUMS");
+    for (const auto &[family, hashes] : current) {
+        if (update && *update == '1') {
+            std::ofstream out(TablePath(family));
+            for (const auto &[key, hash] : hashes) out << key << ' ' << hash << '\n';
+            continue;
+        }
+        const Table table = ReadTable(family);
+        for (const auto &[key, hash] : hashes) {
+            const auto it = table.find(key);
+            if (it == table.end()) ADD_FAILURE() << "no checksum for " << key << "; add to " << family << ".txt: " << key << ' ' << hash;
+            else EXPECT_EQ(it->second, hash) << key << " moved";
+        }
+        for (const auto &[key, hash] : table)
+            EXPECT_TRUE(hashes.count(key)) << key << " is in the table but no longer in the catalog";
     }
-    for (const auto &[key, hash] : current) {
-        const auto it = table.find(key);
-        if (it == table.end()) ADD_FAILURE() << "no checksum for " << key << "; add: " << key << ' ' << hash;
-        else EXPECT_EQ(it->second, hash) << key << " moved";
-    }
-    for (const auto &[key, hash] : table)
-        EXPECT_TRUE(current.count(key)) << key << " is in the table but no longer in the catalog";
 }
 
 } // namespace

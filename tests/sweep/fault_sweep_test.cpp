@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "support/catalog_run.h"
 #include "support/host.h"
 
 using fx::catalog::Case;
@@ -62,7 +63,7 @@ TEST_P(FaultSweep, EveryFailureIsCleanedUp) {
     fxtest::PinnedClock clock;
     const auto run = [&](TestBitmap &b) {
         PlatSrand(1);
-        return p.effect->invoke(b.get(), p.cas->values.data());
+        return fxtest::InvokeCase(*p.effect, *p.cas, b.get());
     };
 
     int64_t calls[std::size(kKinds)];

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "catalog/catalog.h"
+#include "support/catalog_run.h"
 #include "support/host.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 std::vector<uint8_t> RunCase(const fx::catalog::Effect &e, const fx::catalog::Case &c, uint32_t seed) {
     fxtest::TestBitmap b = fxtest::TestBitmap::Card(64, 48, {"bgr24", 24, PLAT_ORDER_BGR});
     PlatSrand(seed);
-    EXPECT_EQ(e.invoke(b.get(), c.values.data()), RC_SUCCESS);
+    EXPECT_EQ(fxtest::InvokeCase(e, c, b.get()), RC_SUCCESS);
     return b.StoredBytes();
 }
 

@@ -1,0 +1,82 @@
+// The catalog: every entry is complete and binds, and argument text parses
+// the way the command line writes it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "catalog/catalog.h"
+
+using namespace fx::catalog;
+
+namespace {
+
+TEST(Catalog, EntriesAreCompleteAndTheirCasesBind) {
+    std::set<std::string> names;
+    ASSERT_FALSE(Effects().empty());
+    for (const Effect *e : Effects()) {
+        EXPECT_TRUE(names.insert(e->name).second) << "duplicate " << e->name;
+        EXPECT_EQ(Find(e->exportName), e);
+        ASSERT_FALSE(e->cases.empty()) << e->name;
+        EXPECT_STREQ(e->cases[0].name, "default") << e->name;
+        for (const Arg &a : e->args) {
+            EXPECT_TRUE(a.help && *a.help) << e->name << " " << a.name;
+            EXPECT_LE(a.min, a.max) << e->name << " " << a.name;
+        }
+        for (const Case &c : e->cases) {
+            Values values;
+            std::string error;
+            EXPECT_TRUE(BindCase(*e, c, 64, 48, &values, &error)) << e->name << "/" << c.name << ": " << error;
+        }
+    }
+}
+
+TEST(Catalog, ValueSyntax) {
+    constexpr FlagName kFlags[] = {{"A", 1}, {"B", 0x10}};
+    const Arg number{"n", ArgType::Int, -100, 100, "0", "", "x"};
+    const Arg colour{"c", ArgType::Color, 0, 0xFFFFFF, "0", "", "x"};
+    const Arg flags{"f", ArgType::Flags, 0, 0xFF, "0", "", "x", kFlags};
+    const Arg point{"p", ArgType::Point, 0, 0, "0,0", "", "x"};
+    const Arg list{"l", ArgType::IntList, 0, 0, "0", "", "x"};
+    const Arg points{"q", ArgType::PointList, 0, 0, "0,0", "", "x"};
+    Value v;
+    std::string error;
+    ASSERT_TRUE(ParseValue(number, "-12", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, -12);
+    ASSERT_TRUE(ParseValue(number, "0x1F", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 31);
+    ASSERT_TRUE(ParseValue(colour, "#ff8000", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 0x0080FF); // red in the low byte
+    ASSERT_TRUE(ParseValue(colour, "0x123456", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 0x123456);
+    ASSERT_TRUE(ParseValue(flags, "A|B|0x100", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 0x111);
+    ASSERT_TRUE(ParseValue(point, "centre", 641, 480, &v, &error));
+    EXPECT_EQ(v.x, 320);
+    EXPECT_EQ(v.y, 240);
+    ASSERT_TRUE(ParseValue(point, "-3,7", 0, 0, &v, &error));
+    EXPECT_EQ(v.x, -3);
+    EXPECT_EQ(v.y, 7);
+    ASSERT_TRUE(ParseValue(list, "1,2,3", 0, 0, &v, &error));
+    EXPECT_EQ(v.list, (std::vector<int64_t>{1, 2, 3}));
+    for (const auto &[arg, text] : std::vector<std::pair<const Arg *, const char *>>{
+             {&number, "12a"}, {&number, ""}, {&colour, "#12345"}, {&flags, "A|C"}, {&point, "1"},
+             {&points, "1,2,3"}, {&list, "1,,2"}}) {
+        EXPECT_FALSE(ParseValue(*arg, text, 0, 0, &v, &error)) << text;
+        EXPECT_NE(error.find(arg->name), std::string::npos);
+    }
+}
+
+TEST(Catalog, SettingsOverrideDefaultsAndUnknownNamesFail) {
+    const Effect *aging = Find("aging");
+    ASSERT_NE(aging, nullptr);
+    const Case c{"test", "spot-density=7 flags=AGING_SPOTS"};
+    Values values;
+    std::string error;
+    ASSERT_TRUE(BindCase(*aging, c, 10, 10, &values, &error)) << error;
+    EXPECT_EQ(values[static_cast<size_t>(FindArg(*aging, "spot-density"))].n, 7);
+    EXPECT_EQ(values[static_cast<size_t>(FindArg(*aging, "flags"))].n, AGING_SPOTS);
+    EXPECT_FALSE(ApplySettings(*aging, "no-such=1", 10, 10, &values, &error));
+    EXPECT_FALSE(ApplySettings(*aging, "spot-density", 10, 10, &values, &error));
+}
+
+} // namespace
