@@ -1,10 +1,11 @@
 // Every catalog effect, each of its named cases, on a 4000 x 3000 x 24-bit
 // test card: effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
-// is the time per million pixels. Every iteration works on the pristine
+// is the effect's time per million pixels. Every iteration works on the pristine
 // card, pasted back with the timer paused, and the calendar clock is pinned,
 // so each run draws the same marks on the same picture.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,13 @@ struct Images {
 
 void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effect *effect,
                const fx::catalog::Case *c) {
+    fx::catalog::Values values;
+    std::string error;
+    if (!fx::catalog::BindCase(*effect, *c, kWidth, kHeight, &values, &error)) {
+        state.SkipWithError(("case settings: " + error).c_str());
+        return;
+    }
+    std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
         const int pasted = PlatPasteBitmap(&images->work, 0, 0, kWidth, kHeight, &images->pristine,
@@ -37,7 +45,9 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
             state.SkipWithError("PlatPasteBitmap failed");
             break;
         }
-        const int rc = effect->invoke(&images->work, c->values.data());
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = effect->invoke(&images->work, values);
+        spent += std::chrono::steady_clock::now() - start;
         if (rc != RC_SUCCESS) {
             state.SkipWithError((std::string(effect->exportName) + " returned " + std::to_string(rc)).c_str());
             break;
@@ -45,9 +55,11 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
-    // Inverted rate of millions of pixels per millisecond: ms per megapixel.
-    state.counters["ms_per_MP"] = benchmark::Counter(
-        static_cast<double>(kPixels) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // A plain number (the effect calls alone), so that it prints without a unit.
+    if (state.iterations() > 0)
+        state.counters["ms_per_MP"] =
+            std::chrono::duration<double, std::milli>(spent).count() /
+            (static_cast<double>(state.iterations()) * static_cast<double>(kPixels) / 1e6);
     state.SetLabel(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x" +
                    std::to_string(kBitsPerPixel) + " test card");
 }

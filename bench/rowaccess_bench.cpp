@@ -5,10 +5,15 @@
 //                            PlatRowStart, one row buffer);
 //   rowaccess/memcpy/DEPTH   one memcpy of the same stored bytes (width x
 //                            bytes per pixel x height) between two buffers
-//                            allocated and touched beforehand.
-// Both report bytes_per_second over the stored bytes, so the two lines of a
-// depth compare directly; get_put time / memcpy time is the row access's
-// overhead over a plain copy (bench/run prints it).
+//                            allocated and touched beforehand;
+//   rowaccess/rowcopy/DEPTH  the get_put pass done by hand on the stored
+//                            pixels: each row copied into one row buffer and
+//                            back, two memcpy a row, in place.
+// All report bytes_per_second over the stored bytes, so the lines of a depth
+// compare directly. get_put / memcpy is the row access against the plain
+// copy (bench/run prints it); the copy touches two images' worth of memory
+// where the in-place pass touches one, so get_put / rowcopy isolates what
+// the row access adds per row at the same memory footprint.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -140,6 +145,29 @@ void BM_GetPut(benchmark::State &state, Subject *subject) {
     state.SetLabel(subject->Label());
 }
 
+void BM_RowCopy(benchmark::State &state, Subject *subject) {
+    const char *error = nullptr;
+    BitmapRecord *bitmap = subject->Bitmap(&error);
+    if (bitmap == nullptr) {
+        state.SkipWithError(error);
+        return;
+    }
+    size_t bytesPerLine = 0;
+    uint8_t *pixels = PlatGetBitmapPixels(bitmap, &bytesPerLine);
+    const std::unique_ptr<uint8_t[]> row(new uint8_t[bytesPerLine]);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kHeight; ++y) {
+            uint8_t *stored = pixels + static_cast<size_t>(y) * bytesPerLine;
+            std::memcpy(row.get(), stored, bytesPerLine);
+            benchmark::DoNotOptimize(row.get());
+            std::memcpy(stored, row.get(), bytesPerLine);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(subject->bytes()));
+    state.SetLabel(subject->Label());
+}
+
 void BM_Memcpy(benchmark::State &state, Subject *subject) {
     uint8_t *from = nullptr, *to = nullptr;
     if (!subject->Buffers(&from, &to)) {
@@ -167,12 +195,16 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < std::size(kDepths); ++i) {
         const Depth &d = kDepths[i];
         subjects[i] = std::make_unique<Subject>(d);
-        // Each depth's pair next to each other, get_put first.
+        // Each depth's lines next to each other, get_put first.
         benchmark::RegisterBenchmark((std::string("rowaccess/get_put/") + d.name).c_str(), BM_GetPut,
                                      subjects[i].get())
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("rowaccess/memcpy/") + d.name).c_str(), BM_Memcpy,
+                                     subjects[i].get())
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("rowaccess/rowcopy/") + d.name).c_str(), BM_RowCopy,
                                      subjects[i].get())
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
