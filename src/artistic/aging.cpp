@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/frame.h"
+#include "platform/random.h"
 
 namespace fx {
 namespace {
@@ -174,12 +175,13 @@ template <class T>
 void AgeRow(T *row, int32_t left, int32_t right, int32_t pixelStep, const uint8_t *marks,
             const AgingParams &p) {
     const int32_t samples = pixelStep == 1 ? 1 : 3;
+    plat::RandRun draws; // two draws per sample: keep the generator local
     for (int32_t x = left; x < right; ++x) {
         T *pixel = row + static_cast<ptrdiff_t>(x) * pixelStep;
         for (int32_t s = 0; s < samples; ++s) {
             const int32_t v = pixel[s];
-            const int32_t first = PlatRand() & NoiseBits<T>::kFirst;
-            const int32_t second = PlatRand() & NoiseBits<T>::kSecond;
+            const int32_t first = draws.Next() & NoiseBits<T>::kFirst;
+            const int32_t second = draws.Next() & NoiseBits<T>::kSecond;
             pixel[s] = static_cast<T>(v - (v >> 2) + first + second);
         }
         if (marks == nullptr) continue;
