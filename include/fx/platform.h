@@ -186,9 +186,8 @@ FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32
    the maximum. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
-#define PLAT_PASTE_COPY 0x320u
-#define PLAT_PASTE_COPY_PLAIN 800u
-#define PLAT_PASTE_SOURCE_REGION 0x30u
+#define PLAT_PASTE_COPY 0x320u          /* plain copy (also written 800) */
+#define PLAT_PASTE_SOURCE_REGION 0x30u  /* only source pixels inside its region */
 FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinationLeft,
                                      int32_t destinationTop, int32_t width, int32_t height,
                                      const BitmapRecord *source, int32_t sourceLeft,

@@ -13,8 +13,10 @@ inline bool CheckedMul(size_t a, size_t b, size_t *out) {
     return true;
 }
 
-// Largest block handed out; keeps every byte offset inside ptrdiff_t.
-inline constexpr size_t kMaxBlock = static_cast<size_t>(PTRDIFF_MAX) / 2;
+// Largest block handed out: every byte offset stays inside ptrdiff_t, and
+// an absurd request fails here rather than deep inside the allocator.
+inline constexpr size_t kMaxBlock =
+    sizeof(size_t) >= 8 ? (size_t{1} << 39) : static_cast<size_t>(PTRDIFF_MAX) / 2;
 
 // bytes from the accounted heap, honouring the allocation fault switch.
 void *Allocate(size_t bytes);

@@ -32,8 +32,7 @@ extern "C" int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destina
     CheckedBitmap dst, src;
     if (int rc = CheckBitmapStorage(destination, &dst); rc != RC_SUCCESS) return rc;
     if (int rc = CheckBitmapStorage(source, &src); rc != RC_SUCCESS) return rc;
-    if (operation != PLAT_PASTE_COPY && operation != PLAT_PASTE_COPY_PLAIN &&
-        operation != PLAT_PASTE_SOURCE_REGION)
+    if (operation != PLAT_PASTE_COPY && operation != PLAT_PASTE_SOURCE_REGION)
         return PLAT_ERR_UNSUPPORTED;
 
     // Offsets (within the width x height block) that lie inside both bitmaps.

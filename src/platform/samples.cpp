@@ -58,9 +58,16 @@ void ConvertPixels(const void *in, const Format &from, void *out, const Format &
         std::memcpy(out, in, static_cast<size_t>(RowBufferBytes(from, n)));
         return;
     }
+    const bool toGrey = to.step == 1 && from.step != 1;
     for (int32_t x = 0; x < n; ++x) {
         uint32_t px[4];
         LoadWide(in, from, x, px);
+        if (toGrey && from.sampleBits == 8) {
+            // The level of 8-bit samples is (2R + 5G + B) / 8 of those samples,
+            // widened like any 8-bit value.
+            const uint32_t level = (2 * (px[2] / 257) + 5 * (px[1] / 257) + px[0] / 257) / 8;
+            px[0] = px[1] = px[2] = level * 257;
+        }
         StoreWide(out, to, x, px);
     }
 }

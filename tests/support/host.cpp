@@ -72,6 +72,12 @@ TestBitmap TestBitmap::Card(int32_t width, int32_t height, const Depth &depth) {
     return b;
 }
 
+TestBitmap TestBitmap::Adopt(const BitmapRecord &record) {
+    TestBitmap b;
+    b.record_ = record;
+    return b;
+}
+
 TestBitmap::~TestBitmap() {
     if (record_.structSize == 168) PlatFreeBitmap(&record_);
 }
@@ -165,6 +171,40 @@ bool ProgressRecorder::Installed() const {
     PlatExchangeStatusCallback(nullptr, nullptr, &cb, &user);
     PlatExchangeStatusCallback(cb, user, nullptr, nullptr);
     return cb == &ProgressRecorder::Callback && user == this;
+}
+
+RowAccess::RowAccess(BitmapRecord *bitmap) {
+    if (PlatRowBegin(bitmap, &ctx_, 0) != RC_SUCCESS) throw std::runtime_error("row access failed");
+    bits_ = PlatRowBitsPerSample(ctx_);
+    buffer_ = PlatRowAllocBuffer(ctx_);
+    if (buffer_ == nullptr) {
+        PlatRowEnd(ctx_);
+        throw std::runtime_error("row buffer failed");
+    }
+}
+
+RowAccess::~RowAccess() {
+    PlatFreeMemory(buffer_, __LINE__, __FILE__);
+    PlatRowEnd(ctx_);
+}
+
+uint32_t RowAccess::At(int32_t i) const {
+    return bits_ == 16 ? static_cast<uint16_t *>(buffer_)[i] : static_cast<uint8_t *>(buffer_)[i];
+}
+
+void RowAccess::Set(int32_t i, uint32_t value) {
+    if (bits_ == 16) static_cast<uint16_t *>(buffer_)[i] = static_cast<uint16_t>(value);
+    else static_cast<uint8_t *>(buffer_)[i] = static_cast<uint8_t>(value);
+}
+
+std::vector<uint8_t> DistinctPalette() {
+    std::vector<uint8_t> palette(1024, 0);
+    for (int i = 0; i < 256; ++i) {
+        palette[4 * i] = static_cast<uint8_t>(i * 37 + 11);  // 37 is odd: every blue differs
+        palette[4 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[4 * i + 2] = static_cast<uint8_t>(i * 101 + 60);
+    }
+    return palette;
 }
 
 void SetRegionRect(BitmapRecord *bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom) {

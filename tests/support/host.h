@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fx/fx.h"
 #include "platform/diagnostics.h"
+
+// Rectangles compare and print field by field in test messages.
+inline bool operator==(const RECT &a, const RECT &b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT &r, std::ostream *os) {
+    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace fxtest {
 
@@ -17,6 +26,8 @@ struct Depth {
     int32_t bitsPerPixel;
     int32_t colorOrder;
 };
+
+inline void PrintTo(const Depth &d, std::ostream *os) { *os << d.name; }
 
 // Every depth, palette kinds included.
 extern const std::vector<Depth> kAllDepths;
@@ -30,6 +41,8 @@ class TestBitmap {
     TestBitmap(int32_t width, int32_t height, int32_t bitsPerPixel);
     // The built-in test card.
     static TestBitmap Card(int32_t width, int32_t height, const Depth &depth);
+    // Takes over a record the library filled (a copy, say) and frees it on exit.
+    static TestBitmap Adopt(const BitmapRecord &record);
     ~TestBitmap();
     TestBitmap(TestBitmap &&other) noexcept;
     TestBitmap(const TestBitmap &) = delete;
@@ -114,6 +127,31 @@ class ProgressRecorder {
     PlatStatusCallback previous_ = nullptr;
     void *previousUser_ = nullptr;
 };
+
+// An open row access with one row buffer, both released on exit.
+class RowAccess {
+  public:
+    explicit RowAccess(BitmapRecord *bitmap);
+    ~RowAccess();
+    RowAccess(const RowAccess &) = delete;
+    RowAccess &operator=(const RowAccess &) = delete;
+
+    RowContext ctx() const { return ctx_; }
+    void *buffer() const { return buffer_; }
+    int Get(int32_t y) { return PlatRowGet(ctx_, buffer_, y, 0, 0); }
+    int Put(int32_t y) { return PlatRowPut(ctx_, buffer_, y, 0, 0); }
+    // Sample i of the buffer, widened to 32 bits.
+    uint32_t At(int32_t i) const;
+    void Set(int32_t i, uint32_t value);
+
+  private:
+    RowContext ctx_ = nullptr;
+    void *buffer_ = nullptr;
+    int32_t bits_ = 8;
+};
+
+// 256 palette entries (blue, green, red, 0), no two alike.
+std::vector<uint8_t> DistinctPalette();
 
 // Region helpers.
 void SetRegionRect(BitmapRecord *bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -1,0 +1,215 @@
+// Memory: the checked allocation, the per-thread account, the fault switch,
+// clean failure of every allocating operation and of bitmaps too large to hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "support/host.h"
+
+using fx::diag::Fault;
+using fxtest::ArmedFault;
+using fxtest::MemoryCheck;
+using fxtest::TestBitmap;
+
+namespace {
+
+TEST(AllocMemory, OverflowingOrHugeSizesGiveNull) {
+    MemoryCheck memory;
+    EXPECT_EQ(PlatAllocMemory(SIZE_MAX / 2 + 1, 2, __LINE__, __FILE__), nullptr);
+    EXPECT_EQ(PlatAllocMemory(SIZE_MAX, SIZE_MAX, __LINE__, __FILE__), nullptr);
+    EXPECT_EQ(PlatAllocMemory(size_t{1} << 33, size_t{1} << 31, __LINE__, __FILE__), nullptr);
+    EXPECT_EQ(PlatAllocMemory(1, SIZE_MAX, __LINE__, __FILE__), nullptr);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    EXPECT_EQ(memory.OutstandingBytes(), 0);
+}
+
+TEST(AllocMemory, AccountCountsOutstandingBlocksPerThread) {
+    MemoryCheck memory;
+    void *a = PlatAllocMemory(10, 4, __LINE__, __FILE__);
+    void *b = PlatAllocMemory(3, 1, __LINE__, __FILE__);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(memory.OutstandingBlocks(), 2);
+    EXPECT_EQ(memory.OutstandingBytes(), 43);
+    PlatFillMemory(a, 0x1AB, 40); // the low byte of the value
+    EXPECT_EQ(static_cast<uint8_t *>(a)[39], 0xAB);
+    PlatCopyMemory(b, a, 3);
+    EXPECT_EQ(static_cast<uint8_t *>(b)[2], 0xAB);
+
+    // Another thread's blocks are on its own account.
+    int64_t otherThread = -1;
+    std::thread([&] {
+        MemoryCheck mine;
+        void *c = PlatAllocMemory(8, 8, __LINE__, __FILE__);
+        otherThread = mine.OutstandingBlocks();
+        PlatFreeMemory(c, __LINE__, __FILE__);
+    }).join();
+    EXPECT_EQ(otherThread, 1);
+    EXPECT_EQ(memory.OutstandingBlocks(), 2);
+
+    PlatFreeMemory(a, __LINE__, __FILE__);
+    EXPECT_EQ(memory.OutstandingBlocks(), 1);
+    EXPECT_EQ(memory.OutstandingBytes(), 3);
+    PlatFreeMemory(b, __LINE__, __FILE__);
+    PlatFreeMemory(nullptr, __LINE__, __FILE__);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    EXPECT_EQ(memory.OutstandingBytes(), 0);
+}
+
+// The switch fails the nth call of its kind, and only that one.
+TEST(FaultSwitch, FailsExactlyTheNthCall) {
+    TestBitmap b(4, 4, 24);
+    fxtest::RowAccess rows(b.get());
+    struct FaultCase {
+        Fault kind;
+        std::function<int()> call;
+        int failure;
+    };
+    const FaultCase cases[] = {
+        {Fault::Alloc,
+         [] {
+             void *p = PlatAllocMemory(16, 1, __LINE__, __FILE__);
+             PlatFreeMemory(p, __LINE__, __FILE__);
+             return p != nullptr ? RC_SUCCESS : RC_OUT_OF_MEMORY;
+         },
+         RC_OUT_OF_MEMORY},
+        {Fault::RowGet, [&] { return rows.Get(0); }, PLAT_ERR_INJECTED_FAULT},
+        {Fault::RowPut, [&] { return rows.Put(0); }, PLAT_ERR_INJECTED_FAULT},
+        {Fault::RowStart, [&] { return PlatRowStart(rows.ctx()); }, PLAT_ERR_INJECTED_FAULT},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        ArmedFault fault(c.kind, 3);
+        EXPECT_EQ(c.call(), RC_SUCCESS);
+        EXPECT_EQ(c.call(), RC_SUCCESS);
+        EXPECT_EQ(c.call(), c.failure);
+        EXPECT_EQ(c.call(), RC_SUCCESS);
+        EXPECT_EQ(fx::diag::Calls(c.kind), 4);
+    }
+}
+
+// An operation on `subject`; `made` receives any record it creates.
+struct AllocatingOp {
+    const char *what;
+    std::function<int(TestBitmap &subject, BitmapRecord &made)> run;
+};
+
+TestBitmap Subject() {
+    const std::vector<uint8_t> palette = fxtest::DistinctPalette();
+    TestBitmap b(9, 6, {"pal8", 8, PLAT_ORDER_BGR}, palette.data());
+    b.FillNoise(4);
+    fxtest::SetRegionEllipse(b.get(), 1, 0, 8, 6);
+    EXPECT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
+    return b;
+}
+
+// Every allocation an operation makes, failed in turn, gives RC_OUT_OF_MEMORY,
+// leaves nothing allocated and the subject (pixels, size, region) untouched.
+TEST(AllocationFaults, EveryOperationFailsCleanly) {
+    static const POINT kTriangle[] = {{0, 0}, {6, 1}, {2, 8}};
+    TestBitmap pasted(4, 4, 24);
+    const AllocatingOp ops[] = {
+        {"create", [](TestBitmap &, BitmapRecord &m) {
+             return PlatCreateBitmap(&m, 168, 1, 9, 6, 8, PLAT_ORDER_BGR, nullptr, 1, 0, 0);
+         }},
+        {"copy", [](TestBitmap &s, BitmapRecord &m) { return PlatCopyBitmap(&m, s.get(), 168); }},
+        {"copy rect", [](TestBitmap &s, BitmapRecord &m) { return PlatCopyBitmapRect(&m, s.get(), 168, -1, 2, 5, 6); }},
+        {"oriented copy", [](TestBitmap &s, BitmapRecord &m) { return PlatChangeOrientation(&m, s.get(), 168, 2, 7); }},
+        {"resize", [](TestBitmap &s, BitmapRecord &) { return PlatResizeBitmap(s.get(), 13, 4, 4); }},
+        {"fill", [](TestBitmap &s, BitmapRecord &) { return PlatFillBitmap(s.get(), 0x123456); }},
+        {"paste", [&](TestBitmap &s, BitmapRecord &) {
+             return PlatPasteBitmap(s.get(), 1, 1, 4, 4, pasted.get(), 0, 0, PLAT_PASTE_COPY);
+         }},
+        {"region rect", [](TestBitmap &s, BitmapRecord &) {
+             const RECT r{0, 0, 3, 3};
+             return PlatSetRegionRect(s.get(), nullptr, &r, PLAT_REGION_XOR);
+         }},
+        {"region polygon", [](TestBitmap &s, BitmapRecord &) {
+             return PlatSetRegionPolygon(s.get(), nullptr, kTriangle, 3, PLAT_REGION_OR);
+         }},
+        {"row access", [](TestBitmap &s, BitmapRecord &) {
+             RowContext ctx = nullptr;
+             const int rc = PlatRowBegin(s.get(), &ctx, 0);
+             if (rc != RC_SUCCESS) return rc;
+             void *buffer = PlatRowAllocBuffer(ctx);
+             PlatFreeMemory(buffer, __LINE__, __FILE__);
+             PlatRowEnd(ctx);
+             return buffer != nullptr ? RC_SUCCESS : RC_OUT_OF_MEMORY;
+         }},
+    };
+    for (const AllocatingOp &op : ops) {
+        SCOPED_TRACE(op.what);
+        for (int64_t nth = 1;; ++nth) {
+            ASSERT_LT(nth, 100) << "never succeeded";
+            TestBitmap subject = Subject();
+            const std::vector<uint8_t> stored = subject.StoredBytes();
+            const std::vector<uint32_t> samples = subject.Samples();
+            RECT bounds{};
+            PlatGetRegionBounds(subject.get(), nullptr, &bounds);
+            const int32_t width = subject.width();
+            BitmapRecord made{};
+            MemoryCheck memory;
+            int rc;
+            {
+                ArmedFault fault(Fault::Alloc, nth);
+                rc = op.run(subject, made);
+            }
+            if (rc == RC_SUCCESS) {
+                PlatFreeBitmap(&made);
+                ASSERT_GT(nth, 1) << "allocates nothing";
+                break;
+            }
+            SCOPED_TRACE("allocation " + std::to_string(nth));
+            ASSERT_EQ(rc, RC_OUT_OF_MEMORY);
+            EXPECT_EQ(memory.OutstandingBlocks(), 0);
+            EXPECT_EQ(made.flags & PLAT_BITMAP_ALLOCATED, 0u);
+            EXPECT_EQ(subject.width(), width);
+            EXPECT_EQ(subject.StoredBytes(), stored);
+            EXPECT_EQ(subject.Samples(), samples);
+            RECT after{};
+            PlatGetRegionBounds(subject.get(), nullptr, &after);
+            EXPECT_EQ(after, bounds);
+        }
+    }
+}
+
+// Sizes whose rows or storage cannot be addressed fail before allocating.
+TEST(TooLarge, BitmapsFailCleanlyWithOutOfMemory) {
+    struct SizeCase {
+        int32_t width, height, bits;
+    };
+    const SizeCase cases[] = {
+        {1 << 30, 1 << 30, 64},
+        {INT32_MAX / 8 + 1, 1, 8},
+        {1, INT32_MAX / 8 + 1, 24},
+        {INT32_MAX, 2, 1},
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.bits));
+        MemoryCheck memory;
+        BitmapRecord r{};
+        EXPECT_EQ(PlatCreateBitmap(&r, 168, 1, c.width, c.height, c.bits, PLAT_ORDER_BGR, nullptr, 1, 0, 0),
+                  RC_OUT_OF_MEMORY);
+        EXPECT_EQ(r.flags & PLAT_BITMAP_ALLOCATED, 0u);
+        EXPECT_EQ(PlatGetBitmapPixels(&r, nullptr), nullptr);
+        EXPECT_EQ(PlatFreeBitmap(&r), RC_SUCCESS);
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    }
+
+    // Resizing or cutting a rectangle to such a size fails the same way and
+    // leaves the bitmap as it was.
+    TestBitmap b(6, 4, 64);
+    b.FillNoise(2);
+    const std::vector<uint8_t> stored = b.StoredBytes();
+    MemoryCheck memory;
+    EXPECT_EQ(PlatResizeBitmap(b.get(), 1 << 30, 4, 4), RC_OUT_OF_MEMORY);
+    BitmapRecord cut{};
+    EXPECT_EQ(PlatCopyBitmapRect(&cut, b.get(), 168, 0, 0, 1 << 30, 1 << 30), RC_OUT_OF_MEMORY);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    EXPECT_EQ(b.width(), 6);
+    EXPECT_EQ(b.StoredBytes(), stored);
+}
+
+} // namespace
