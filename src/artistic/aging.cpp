@@ -91,21 +91,20 @@ int64_t ScratchLength(uint32_t maxLength) {
     return int64_t{maxLength} - Draw() % (maxLength / 2);
 }
 
+// count scratches running down (dr = 1) or across (dc = 1), cut at the edge.
+void DrawScratchLines(MarkMask &mask, uint32_t count, uint32_t maxLength, int dr, int dc) {
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t r, c;
+        if (!PickScratchStart(mask, &r, &c)) return;
+        const int64_t n = ScratchLength(maxLength);
+        for (int64_t k = 0; k < n && r < mask.height() && c < mask.width(); ++k, r += dr, c += dc)
+            mask.Mark(r, c, kScratchMark);
+    }
+}
+
 void DrawScratches(MarkMask &mask, const AgingParams &p) {
-    if (p.vertical)
-        for (uint32_t i = 0; i < p.verticalScratches; ++i) {
-            int64_t r, c;
-            if (!PickScratchStart(mask, &r, &c)) break;
-            const int64_t n = ScratchLength(p.maxScratchLength);
-            for (int64_t k = 0; k < n && r < mask.height(); ++k, ++r) mask.Mark(r, c, kScratchMark);
-        }
-    if (p.horizontal)
-        for (uint32_t i = 0; i < p.horizontalScratches; ++i) {
-            int64_t r, c;
-            if (!PickScratchStart(mask, &r, &c)) break;
-            const int64_t n = ScratchLength(p.maxScratchLength);
-            for (int64_t k = 0; k < n && c < mask.width(); ++k, ++c) mask.Mark(r, c, kScratchMark);
-        }
+    if (p.vertical) DrawScratchLines(mask, p.verticalScratches, p.maxScratchLength, 1, 0);
+    if (p.horizontal) DrawScratchLines(mask, p.horizontalScratches, p.maxScratchLength, 0, 1);
 }
 
 void DrawSpots(MarkMask &mask, const AgingParams &p) {
