@@ -198,7 +198,7 @@ int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const
         return kExitUsage;
     }
     Image in, out;
-    if (!ReadImage(input, options.maxPixels, &in, message)) return kExitFile;
+    if (!ReadImage(input, options.maxPixels, &in, message)) return Cancelled() ? kExitCancelled : kExitFile;
     const int status = ApplyEffect(effect, args, options, in, input, &out, message);
     if (status != kExitOk) return status;
     if (!WriteImageAtomically(output, out, options.quality, message))
