@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "catalog/catalog.h"
 #include "image.h"
 
@@ -215,7 +217,9 @@ TEST_F(Cli, FailuresReportTheFileWriteNothingAndLeaveTheInputAlone) {
         {{}, "ascii.ppm", 3, "ascii.ppm: unsupported PNM kind P3"},
         {{}, "huge.ppm", 3, "more than the limit of 268435456"},
         {{"--max-pixels", "63"}, "good.png", 3, "good.png: 8 x 8 pixels is more than the limit of 63"},
-        {{"--spot-density", "1001"}, "good.png", 1, "aging: RC_BAD_PARAMETER (-13)"},
+        {{"--spot-density", "1001"}, "good.png", 1,
+         "aging: RC_BAD_PARAMETER (-13): an argument or flag combination the effect does not accept; "
+         "spot-density 1001 is outside 0..1000"},
         {{"--spot-density", "many"}, "good.png", 2, "bad value for spot-density"},
         {{"--no-such-argument", "1"}, "good.png", 2, "unknown argument '--no-such-argument'"},
         {{"--region", "rect:1,2,3"}, "good.png", 2, "bad --region"},
@@ -344,6 +348,45 @@ TEST_F(Cli, BatchWritesEachInputUnderItsNameAsASingleRunWould) {
     EXPECT_EQ(r2.status, 3) << r2.err;
     EXPECT_TRUE(fs::exists(P("out2") / "in0.png"));
     EXPECT_FALSE(fs::exists(P("out2") / "bad.png"));
+}
+
+// Writes a PNG of the given colour type and bit depth from packed rows.
+void WriteRawPng(const fs::path &path, int width, int height, int colourType, int bitDepth,
+                 const std::vector<std::vector<uint8_t>> &rows, const std::vector<png_color> &palette = {},
+                 const std::vector<uint8_t> &transparency = {}) {
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!transparency.empty()) png_set_tRNS(png, info, transparency.data(), int(transparency.size()), nullptr);
+    png_write_info(png, info);
+    for (const auto &row : rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+// Palette images (with transparency) and low-bit grey come in expanded to
+// plain samples, and a palette image with alpha goes through as RGBA.
+TEST_F(Cli, PaletteAndLowBitPngAreReadAsTheirColours) {
+    WriteRawPng(P("palette.png"), 3, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1, 2}},
+                {{255, 0, 0}, {0, 128, 0}, {10, 20, 30}}, {255, 0});
+    WriteRawPng(P("grey1.png"), 8, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA5}});
+    const Image palette = Load("palette.png");
+    EXPECT_EQ(palette.channels, 4);
+    EXPECT_EQ(palette.samples, (std::vector<uint16_t>{255, 0, 0, 255, 0, 128, 0, 0, 10, 20, 30, 255}));
+    const Image grey = Load("grey1.png");
+    EXPECT_EQ(grey.channels, 1);
+    EXPECT_EQ(grey.samples, (std::vector<uint16_t>{255, 0, 255, 0, 0, 255, 0, 255}));
+    ASSERT_EQ(Run({"aging", "--region", "rect:0,0,1,1", "--clock", "1", P("palette.png"), P("out.png")}).status, 0);
+    const Image out = Load("out.png");
+    EXPECT_EQ(out.channels, 4);
+    EXPECT_EQ(std::vector<uint16_t>(out.samples.begin() + 4, out.samples.end()),
+              std::vector<uint16_t>(palette.samples.begin() + 4, palette.samples.end()));
 }
 
 // Ctrl-C while the input is still arriving: exit 130 and no output.

@@ -81,6 +81,28 @@ std::string BaseOf(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// After a failure: the given values that lie outside what the catalog says
+// the export accepts, e.g. "; spot-density 2000 is outside 0..1000".
+std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog::Values &values, int32_t width,
+                            int32_t height) {
+    std::string hints;
+    for (size_t i = 0; i < effect.args.size() && i < values.size(); ++i) {
+        const fx::catalog::Arg &arg = effect.args[i];
+        const fx::catalog::Value &v = values[i];
+        if (arg.type == fx::catalog::ArgType::Int || arg.type == fx::catalog::ArgType::UInt) {
+            const int64_t n = arg.type == fx::catalog::ArgType::Int ? int64_t{fx::catalog::I32(v.n)}
+                                                                   : int64_t{fx::catalog::U32(v.n)};
+            if (n < arg.min || n > arg.max)
+                hints += std::string("; ") + arg.name + " " + std::to_string(n) + " is outside " +
+                         std::to_string(arg.min) + ".." + std::to_string(arg.max);
+        } else if (arg.type == fx::catalog::ArgType::Point && (v.x < 0 || v.y < 0 || v.x >= width || v.y >= height)) {
+            hints += std::string("; ") + arg.name + " " + std::to_string(v.x) + "," + std::to_string(v.y) +
+                     " lies outside the " + std::to_string(width) + " x " + std::to_string(height) + " image";
+        }
+    }
+    return hints;
+}
+
 } // namespace
 
 void EnableProgress(bool on) { gProgress = on; }
@@ -146,7 +168,8 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
         return kExitCancelled;
     }
     if (rc != RC_SUCCESS) {
-        *message = std::string(effect.name) + ": " + DescribeResult(rc);
+        *message = std::string(effect.name) + ": " + DescribeResult(rc) +
+                   OutOfRangeHints(effect, values, bitmap.record.width, bitmap.record.height);
         return kExitEffect;
     }
     if (options.time) {
