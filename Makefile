@@ -20,7 +20,7 @@ build: $(BUILD)/release/CMakeCache.txt
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 demo: build
-	./$(BUILD)/release/fx_demo out
+	./$(BUILD)/release/fx gallery -o out/gallery
 
 test-release: build
 	ctest --test-dir $(BUILD)/release --output-on-failure -j $(JOBS)

@@ -185,4 +185,76 @@ bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height
     return ApplySettings(effect, c.settings, width, height, values, error);
 }
 
+size_t RawWordCount(const Effect &effect) {
+    size_t n = 0;
+    for (const Arg &arg : effect.args) n += arg.type == ArgType::Point ? 2 : 1;
+    return n;
+}
+
+bool BindRaw(const Effect &effect, std::span<const std::string> words, Values *values, std::string *error) {
+    if (words.size() != RawWordCount(effect)) {
+        if (error)
+            *error = std::string(effect.exportName) + " takes " + std::to_string(RawWordCount(effect)) +
+                     " numbers, not " + std::to_string(words.size());
+        return false;
+    }
+    values->assign(effect.args.size(), Value{});
+    size_t w = 0;
+    for (size_t i = 0; i < effect.args.size(); ++i) {
+        const Arg &arg = effect.args[i];
+        Value &v = (*values)[i];
+        bool ok;
+        const std::string &word = words[w++];
+        switch (arg.type) {
+        case ArgType::Point:
+            ok = ParseInteger(word, &v.x) && ParseInteger(words[w], &v.y);
+            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + " " + words[w] + "'";
+            ++w;
+            break;
+        case ArgType::IntList:
+        case ArgType::PointList:
+            ok = ParseList(word, &v.list) && (arg.type == ArgType::IntList || v.list.size() % 2 == 0);
+            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
+            break;
+        default:
+            ok = ParseInteger(word, &v.n);
+            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
+            break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FormatRaw(const Effect &effect, const Values &values) {
+    std::vector<std::string> words;
+    for (size_t i = 0; i < effect.args.size() && i < values.size(); ++i) {
+        const Arg &arg = effect.args[i];
+        const Value &v = values[i];
+        switch (arg.type) {
+        case ArgType::Point:
+            words.push_back(std::to_string(v.x));
+            words.push_back(std::to_string(v.y));
+            break;
+        case ArgType::IntList:
+        case ArgType::PointList: {
+            std::string list;
+            for (size_t k = 0; k < v.list.size(); ++k) {
+                if (k) list += ',';
+                list += std::to_string(v.list[k]);
+            }
+            words.push_back(list);
+            break;
+        }
+        case ArgType::Int:
+            words.push_back(std::to_string(I32(v.n)));
+            break;
+        default:
+            words.push_back(std::to_string(U32(v.n)));
+            break;
+        }
+    }
+    return words;
+}
+
 } // namespace fx::catalog

@@ -86,6 +86,14 @@ bool ApplySettings(const Effect &effect, std::string_view settings, int32_t widt
 bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height, Values *values,
               std::string *error);
 
+// The raw form of the export's arguments (the command line's "call"):
+// numbers only, in export order; a point is two words (x, then y), a list one
+// comma-separated word, every other argument one word.
+size_t RawWordCount(const Effect &effect);
+bool BindRaw(const Effect &effect, std::span<const std::string> words, Values *values, std::string *error);
+// The values back in that form (scalars as the export receives them).
+std::vector<std::string> FormatRaw(const Effect &effect, const Values &values);
+
 inline uint32_t U32(int64_t v) { return static_cast<uint32_t>(v); }
 inline int32_t I32(int64_t v) { return static_cast<int32_t>(v); }
 

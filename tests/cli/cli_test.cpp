@@ -1,0 +1,476 @@
+// The fx command line end to end: tiny image files in a scratch directory,
+// the tool run as a program, its files and exit statuses checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "catalog/catalog.h"
+#include "image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fxcli::Image;
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+std::string Quote(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path &path, const std::string &bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+// Reproducible samples for a fixture: the test card's pattern is not needed,
+// only values that every effect changes somewhere.
+Image Noise(int32_t width, int32_t height, int channels, int bits, uint32_t seed) {
+    Image image;
+    image.width = width, image.height = height, image.channels = channels, image.bits = bits;
+    image.samples.resize(size_t(width) * size_t(height) * size_t(channels));
+    uint32_t state = seed;
+    for (uint16_t &s : image.samples) {
+        state = state * 1103515245u + 12345u;
+        s = static_cast<uint16_t>((state >> 8) & (bits == 16 ? 0xFFFFu : 0xFFu));
+    }
+    return image;
+}
+
+// Samples as RGBA, for comparing a grey + alpha input with a colour output.
+std::vector<uint16_t> AsRgba(const Image &image) {
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < size_t(image.width) * size_t(image.height); ++i) {
+        const uint16_t *p = image.samples.data() + i * size_t(image.channels);
+        const bool grey = image.channels <= 2;
+        out.push_back(p[0]);
+        out.push_back(grey ? p[0] : p[1]);
+        out.push_back(grey ? p[0] : p[2]);
+        out.push_back(image.HasAlpha() ? p[image.channels - 1] : image.Max());
+    }
+    return out;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("fx-cli-" + std::to_string(getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path P(const std::string &name) const { return dir_ / name; }
+
+    Result Run(const std::vector<std::string> &args) const {
+        std::string command = Quote(FX_CLI_PATH);
+        for (const std::string &a : args) {
+            command += ' ';
+            command += Quote(a);
+        }
+        const fs::path err = dir_ / "stderr.txt";
+        command += " >/dev/null 2>";
+        command += Quote(err.string());
+        const int raw = std::system(command.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
+        fs::remove(err);
+        return r;
+    }
+
+    void Save(const std::string &name, const Image &image) const {
+        std::string error;
+        ASSERT_TRUE(fxcli::WriteImage(P(name).string(), image, 95, &error)) << error;
+    }
+
+    Image Load(const std::string &name) const {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(fxcli::ReadImage(P(name).string(), uint64_t{1} << 28, &image, &error)) << error;
+        return image;
+    }
+
+    // Files other than those named: a failure must leave no temporary behind.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+const std::vector<std::string> kPins = {"--seed", "7", "--clock", "1234567", "--ticks", "4321"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// "a=1 b=x" -> {"--a", "1", "--b", "x"}
+std::vector<std::string> SettingsAsArgs(const std::string &settings) {
+    std::vector<std::string> out;
+    std::istringstream words(settings);
+    for (std::string item; words >> item;) {
+        const size_t eq = item.find('=');
+        out.push_back("--" + item.substr(0, eq));
+        out.push_back(item.substr(eq + 1));
+    }
+    return out;
+}
+
+// Every catalog case, by name and by its raw export numbers, on the same
+// file with the same pins: the two must write the same bytes.
+TEST_F(Cli, NamedRunAndItsCallTwinWriteTheSameBytes) {
+    Save("in.png", Noise(24, 16, 3, 8, 1));
+    for (const fx::catalog::Effect *e : fx::catalog::Effects())
+        for (const fx::catalog::Case &c : e->cases) {
+            SCOPED_TRACE(std::string(e->name) + "/" + c.name);
+            fx::catalog::Values values;
+            std::string error;
+            ASSERT_TRUE(fx::catalog::BindCase(*e, c, 24, 16, &values, &error)) << error;
+            const Result named = Run(Concat(Concat(Concat({e->name}, SettingsAsArgs(c.settings)), kPins),
+                                            {P("in.png"), P("named.png")}));
+            const Result raw = Run(Concat(Concat(Concat({"call", e->exportName}, kPins), {P("in.png"), P("raw.png")}),
+                                          fx::catalog::FormatRaw(*e, values)));
+            EXPECT_EQ(named.status, raw.status) << named.err << raw.err;
+            if (named.status == 0) {
+                EXPECT_EQ(ReadFile(P("named.png")), ReadFile(P("raw.png")));
+            }
+        }
+}
+
+TEST_F(Cli, PinnedRunsRepeatExactlyAndThePinsReachTheEffect) {
+    Save("in.ppm", Noise(40, 30, 3, 8, 2));
+    for (const fx::catalog::Effect *e : fx::catalog::Effects()) {
+        SCOPED_TRACE(e->name);
+        ASSERT_EQ(Run(Concat(Concat({e->name}, kPins), {P("in.ppm"), P("a.png")})).status, 0);
+        ASSERT_EQ(Run(Concat(Concat({e->name}, kPins), {P("in.ppm"), P("b.png")})).status, 0);
+        EXPECT_EQ(ReadFile(P("a.png")), ReadFile(P("b.png")));
+    }
+    // Aging seeds its marks from the calendar clock.
+    ASSERT_EQ(Run({"aging", "--clock", "1", P("in.ppm"), P("c1.png")}).status, 0);
+    ASSERT_EQ(Run({"aging", "--clock", "2", P("in.ppm"), P("c2.png")}).status, 0);
+    EXPECT_NE(ReadFile(P("c1.png")), ReadFile(P("c2.png")));
+}
+
+TEST_F(Cli, FailuresReportTheFileWriteNothingAndLeaveTheInputAlone) {
+    Save("good.png", Noise(8, 8, 3, 8, 3));
+    Save("good.jpg", Noise(32, 32, 3, 8, 3));
+    Save("good.ppm", Noise(8, 8, 3, 8, 3));
+    const std::string png = ReadFile(P("good.png")), jpg = ReadFile(P("good.jpg")), ppm = ReadFile(P("good.ppm"));
+    std::string badCrc = png;
+    badCrc[20] ^= 0x55; // inside the header chunk, so its checksum fails
+    WriteFile(P("empty.png"), "");
+    WriteFile(P("junk.png"), "this is not a picture\n");
+    WriteFile(P("short.png"), png.substr(0, png.size() / 2));
+    WriteFile(P("short.jpg"), jpg.substr(0, jpg.size() / 2));
+    WriteFile(P("short.ppm"), ppm.substr(0, ppm.size() - 5));
+    WriteFile(P("crc.png"), badCrc);
+    WriteFile(P("ascii.ppm"), "P3\n1 1\n255\n0 0 0\n");
+    WriteFile(P("huge.ppm"), "P6\n100000 100000\n255\n");
+
+    struct Case {
+        std::vector<std::string> args; // IN OUT are appended unless the args hold them
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "missing.png", 3, "missing.png: cannot read"},
+        {{}, "empty.png", 3, "empty.png: empty file"},
+        {{}, "junk.png", 3, "junk.png: unsupported file format"},
+        {{}, "short.png", 3, "short.png: corrupt or truncated PNG"},
+        {{}, "crc.png", 3, "crc.png: corrupt or truncated PNG"},
+        {{}, "short.jpg", 3, "short.jpg: corrupt or truncated JPEG"},
+        {{}, "short.ppm", 3, "short.ppm: truncated PNM data"},
+        {{}, "ascii.ppm", 3, "ascii.ppm: unsupported PNM kind P3"},
+        {{}, "huge.ppm", 3, "more than the limit of 268435456"},
+        {{"--max-pixels", "63"}, "good.png", 3, "good.png: 8 x 8 pixels is more than the limit of 63"},
+        {{"--spot-density", "1001"}, "good.png", 1,
+         "aging: RC_BAD_PARAMETER (-13): an argument or flag combination the effect does not accept; "
+         "spot-density 1001 is outside 0..1000"},
+        {{"--spot-density", "many"}, "good.png", 2, "bad value for spot-density"},
+        {{"--no-such-argument", "1"}, "good.png", 2, "unknown argument '--no-such-argument'"},
+        {{"--region", "rect:1,2,3"}, "good.png", 2, "bad --region"},
+        {{"--region", "mask:good.jpg"}, "good.png", 2, "the mask is 32 x 32, the image 8 x 8"},
+        {{"--depth", "12"}, "good.png", 2, "bad --depth"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input + " " + (c.args.empty() ? "" : c.args[0]));
+        std::vector<std::string> args = {"aging"};
+        for (const std::string &a : c.args) args.push_back(a.rfind("mask:", 0) == 0 ? "mask:" + P(a.substr(5)).string() : a);
+        const auto before = Listing();
+        const Result r = Run(Concat(args, {P(c.input), P("out.png")}));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(Listing(), before); // no output, no temporary
+    }
+    // Output problems: unknown format, the input itself, an unwritable place.
+    EXPECT_EQ(Run({"aging", P("good.png"), P("out.tiff")}).status, 2);
+    EXPECT_EQ(Run({"aging", P("good.png"), P("good.png")}).status, 2);
+    const Result r = Run({"aging", P("good.png"), P("no/such/dir/out.png")});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("no/such/dir/out.png: cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(P("good.png")), png);
+    EXPECT_FALSE(fs::exists(P("out.png")));
+}
+
+// Deep samples and alpha survive the trip through a bitmap: outside the
+// region every sample, and the fourth sample everywhere, comes back as read.
+TEST_F(Cli, DepthAndAlphaRoundTripsKeepTheirSamplesOutsideTheRegion) {
+    struct Case {
+        const char *file;
+        int channels, bits;
+    };
+    const Case cases[] = {
+        {"rgba16.png", 4, 16}, {"rgb16.png", 3, 16}, {"ga8.png", 2, 8},   {"grey16.png", 1, 16},
+        {"rgb16.ppm", 3, 16},  {"grey16.pgm", 1, 16}, {"rgba8.png", 4, 8},
+    };
+    const int32_t w = 20, h = 14;
+    const int32_t rx = 5, ry = 4, rw = 8, rh = 6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Image in = Noise(w, h, c.channels, c.bits, 9);
+        Save(c.file, in);
+        const std::string out = std::string("out-") + c.file;
+        const Result r = Run({"aging", "--clock", "9", "--region",
+                              "rect:" + std::to_string(rx) + "," + std::to_string(ry) + "," + std::to_string(rw) + "," +
+                                  std::to_string(rh),
+                              P(c.file), P(out)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Image got = Load(out);
+        EXPECT_EQ(got.bits, c.bits);
+        EXPECT_EQ(got.HasAlpha(), in.HasAlpha());
+        const auto a = AsRgba(in), b = AsRgba(got);
+        ASSERT_EQ(a.size(), b.size());
+        bool changedInside = false;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+                const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                EXPECT_EQ(a[i + 3], b[i + 3]) << "alpha at " << x << "," << y;
+                for (size_t s = 0; s < 3; ++s) {
+                    if (inside) changedInside |= a[i + s] != b[i + s];
+                    else ASSERT_EQ(a[i + s], b[i + s]) << "outside at " << x << "," << y;
+                }
+            }
+        EXPECT_TRUE(changedInside);
+    }
+}
+
+TEST_F(Cli, RegionShapesChangeNothingOutsideThem) {
+    const int32_t w = 24, h = 18;
+    const Image in = Noise(w, h, 3, 8, 4);
+    Save("in.png", in);
+    Image mask;
+    mask.width = w, mask.height = h, mask.channels = 1;
+    mask.samples.assign(size_t(w) * size_t(h), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) mask.samples[size_t(y) * size_t(w) + size_t(x)] = (x + 2 * y) % 5 == 0 ? 255 : 0;
+    Save("mask.pgm", mask);
+    // A pixel may change only where keep() is false.
+    struct Case {
+        std::string region;
+        std::function<bool(int32_t, int32_t)> outside;
+    };
+    const Case cases[] = {
+        {"ellipse:4,3,12,10", [](int32_t x, int32_t y) { return x < 4 || x >= 16 || y < 3 || y >= 13; }},
+        {"polygon:2,2,20,4,6,15", [](int32_t x, int32_t y) { return x < 2 || x >= 20 || y < 2 || y >= 15; }},
+        {"mask:" + P("mask.pgm").string(), [&](int32_t x, int32_t y) { return mask.samples[size_t(y) * size_t(w) + size_t(x)] == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.region);
+        ASSERT_EQ(Run({"aging", "--clock", "3", "--spot-density", "300", "--region", c.region, P("in.png"), P("out.png")}).status, 0);
+        const Image got = Load("out.png");
+        bool changed = false;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                for (size_t s = 0; s < 3; ++s) {
+                    const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3 + s;
+                    if (c.outside(x, y)) ASSERT_EQ(in.samples[i], got.samples[i]) << x << "," << y;
+                    else changed |= in.samples[i] != got.samples[i];
+                }
+        EXPECT_TRUE(changed);
+    }
+}
+
+TEST_F(Cli, BatchWritesEachInputUnderItsNameAsASingleRunWould) {
+    fs::create_directories(P("out"));
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "in" + std::to_string(i) + (i % 2 ? ".ppm" : ".png");
+        Save(name, Noise(16 + i, 12, 3, 8, uint32_t(10 + i)));
+        inputs.push_back(P(name));
+    }
+    ASSERT_EQ(Run(Concat(Concat({"aging", "-j", "3", "-o", P("out")}, kPins), inputs)).status, 0);
+    for (const std::string &in : inputs) {
+        const std::string name = fs::path(in).filename().string();
+        ASSERT_EQ(Run(Concat(Concat({"aging"}, kPins), {in, P("single-" + name)})).status, 0);
+        EXPECT_EQ(ReadFile(P("out") / name), ReadFile(P("single-" + name))) << name;
+    }
+    // One bad input fails the batch with its own status; the others are written.
+    WriteFile(P("bad.png"), "x");
+    const Result r = Run({"aging", "-o", P("out2"), inputs[0], P("bad.png")});
+    EXPECT_EQ(r.status, 2) << r.err; // out2 does not exist
+    fs::create_directories(P("out2"));
+    const Result r2 = Run({"aging", "-o", P("out2"), inputs[0], P("bad.png")});
+    EXPECT_EQ(r2.status, 3) << r2.err;
+    EXPECT_TRUE(fs::exists(P("out2") / "in0.png"));
+    EXPECT_FALSE(fs::exists(P("out2") / "bad.png"));
+}
+
+// Writes a PNG of the given colour type and bit depth from packed rows.
+void WriteRawPng(const fs::path &path, int width, int height, int colourType, int bitDepth,
+                 const std::vector<std::vector<uint8_t>> &rows, const std::vector<png_color> &palette = {},
+                 const std::vector<uint8_t> &transparency = {}) {
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!transparency.empty()) png_set_tRNS(png, info, transparency.data(), int(transparency.size()), nullptr);
+    png_write_info(png, info);
+    for (const auto &row : rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+// Palette images (with transparency) and low-bit grey come in expanded to
+// plain samples, and a palette image with alpha goes through as RGBA.
+TEST_F(Cli, PaletteAndLowBitPngAreReadAsTheirColours) {
+    WriteRawPng(P("palette.png"), 3, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1, 2}},
+                {{255, 0, 0}, {0, 128, 0}, {10, 20, 30}}, {255, 0});
+    WriteRawPng(P("grey1.png"), 8, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA5}});
+    const Image palette = Load("palette.png");
+    EXPECT_EQ(palette.channels, 4);
+    EXPECT_EQ(palette.samples, (std::vector<uint16_t>{255, 0, 0, 255, 0, 128, 0, 0, 10, 20, 30, 255}));
+    const Image grey = Load("grey1.png");
+    EXPECT_EQ(grey.channels, 1);
+    EXPECT_EQ(grey.samples, (std::vector<uint16_t>{255, 0, 255, 0, 0, 255, 0, 255}));
+    ASSERT_EQ(Run({"aging", "--region", "rect:0,0,1,1", "--clock", "1", P("palette.png"), P("out.png")}).status, 0);
+    const Image out = Load("out.png");
+    EXPECT_EQ(out.channels, 4);
+    EXPECT_EQ(std::vector<uint16_t>(out.samples.begin() + 4, out.samples.end()),
+              std::vector<uint16_t>(palette.samples.begin() + 4, palette.samples.end()));
+}
+
+// Ctrl-C while the input is still arriving: exit 130 and no output.
+TEST_F(Cli, InterruptCancelsWithoutWritingOutput) {
+    const std::string fifo = P("slow.ppm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(FX_CLI_PATH, "fx", "aging", fifo.c_str(), P("out.png").c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Opening the writing end returns once the tool has opened the input,
+    // which it does after installing its interrupt handler.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const char header[] = "P6\n64 64\n255\n";
+    ASSERT_EQ(write(writer, header, sizeof header - 1), ssize_t(sizeof header - 1));
+    kill(pid, SIGINT);
+    close(writer);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_FALSE(fs::exists(P("out.png")));
+}
+
+// The gallery names every effect, writes its tile, and each command line in
+// index.html makes that tile again.
+TEST_F(Cli, GalleryTilesAreMadeAgainByTheirCommandLines) {
+    const fs::path g = P("gallery");
+    ASSERT_EQ(Run({"gallery", "-o", g.string()}).status, 0);
+    ASSERT_TRUE(fs::exists(g / "contact-sheet.png"));
+    const std::string index = ReadFile(g / "index.html");
+    size_t commands = 0;
+    const std::string open = "<code>fx ", close = "</code>";
+    for (size_t at = index.find(open); at != std::string::npos; at = index.find(open, at + 1)) {
+        ++commands;
+        const size_t start = at + open.size();
+        std::vector<std::string> args;
+        std::istringstream words(index.substr(start, index.find(close, start) - start));
+        for (std::string w; words >> w;) args.push_back(w);
+        ASSERT_GE(args.size(), 3u);
+        const std::string tile = args.back();
+        args.pop_back();
+        ASSERT_EQ(args.back(), "input.png");
+        args.back() = (g / "input.png").string();
+        ASSERT_EQ(Run(Concat(args, {P("again.png")})).status, 0) << tile;
+        EXPECT_EQ(ReadFile(P("again.png")), ReadFile(g / tile)) << tile;
+        EXPECT_NE(ReadFile(g / tile), ReadFile(g / "input.png")) << tile;
+    }
+    EXPECT_EQ(commands, fx::catalog::Effects().size());
+}
+
+// Help lists every argument, and its two example lines (named and raw)
+// run and agree.
+TEST_F(Cli, HelpCoversEveryEffectAndItsExamplesAgree) {
+    Save("in.png", Noise(640, 480, 3, 8, 5));
+    for (const fx::catalog::Effect *e : fx::catalog::Effects()) {
+        SCOPED_TRACE(e->name);
+        const std::string help = P("help.txt");
+        ASSERT_EQ(std::system((Quote(FX_CLI_PATH) + " help " + e->name + " >" + Quote(help)).c_str()), 0);
+        const std::string text = ReadFile(help);
+        for (const fx::catalog::Arg &a : e->args)
+            EXPECT_NE(text.find(std::string("  --") + a.name + " "), std::string::npos) << a.name;
+        std::vector<std::string> examples;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("  fx ", 0) == 0) examples.push_back(line.substr(5, line.find("   (") - 5));
+        ASSERT_EQ(examples.size(), 2u) << text;
+        for (size_t i = 0; i < 2; ++i) {
+            std::string command = examples[i];
+            command.replace(command.find("out.png"), 7, "out" + std::to_string(i) + ".png");
+            command = "cd " + Quote(dir_.string()) + " && " + Quote(FX_CLI_PATH) +
+                      " --seed 7 --clock 1 --ticks 1 " + command;
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        EXPECT_EQ(ReadFile(P("out0.png")), ReadFile(P("out1.png")));
+    }
+    EXPECT_EQ(Run({"help", "no-such-effect"}).status, 2);
+    EXPECT_EQ(Run({"no-such-effect", P("in.png"), P("out.png")}).status, 2);
+    EXPECT_EQ(Run({}).status, 2);
+}
+
+} // namespace

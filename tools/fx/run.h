@@ -1,0 +1,66 @@
+// Running one effect: on an image in memory (the gallery) or from file to
+// file (the command line), with the run options, progress and cancel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "image.h"
+
+namespace fxcli {
+
+// Exit statuses.
+enum Exit : int {
+    kExitOk = 0,
+    kExitEffect = 1, // the effect returned an error (or a gallery tile failed)
+    kExitUsage = 2,
+    kExitFile = 3, // unreadable, corrupt, truncated, unsupported or unwritable file
+    kExitCancelled = 130,
+};
+
+struct RunOptions {
+    std::string region;
+    int depth = 0; // 0: as read
+    bool grey = false;
+    bool seedSet = false;
+    uint32_t seed = 0;
+    bool time = false;
+    uint64_t maxPixels = uint64_t{1} << 28;
+    int quality = 92;
+};
+
+// The effect's arguments as given: named ("--angle 900" is {index, "900"},
+// applied over the catalog defaults) or raw (the export's numbers).
+struct EffectArgs {
+    bool raw = false;
+    std::vector<std::pair<int, std::string>> named;
+    std::vector<std::string> words;
+};
+
+// Binds the arguments for a width x height image; false with a message when
+// a value does not parse.
+bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
+              fx::catalog::Values *values, std::string *error);
+
+// Applies the effect to in; returns an exit status and, unless kExitOk, a message.
+// label names the run in progress and timing lines.
+int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
+                const Image &in, const std::string &label, Image *out, std::string *message);
+
+// Reads input, applies the effect and writes output through a temporary file
+// in the output's directory that is renamed at the end.
+int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
+                const std::string &input, const std::string &output, std::string *message);
+
+// Writes an image through a temporary file and a rename; false with a message.
+bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message);
+
+// Progress bar on stderr (off unless enabled) and the interrupt that cancels.
+void EnableProgress(bool on);
+void InstallInterruptHandler();
+bool Cancelled();
+
+} // namespace fxcli
