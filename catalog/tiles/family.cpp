@@ -3,6 +3,13 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> TileEffects() { return {}; }
+extern const Effect kDice;
+
+std::span<const Effect *const> TileEffects() {
+    static constexpr const Effect *kList[] = {
+        &kDice,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

@@ -33,7 +33,9 @@ bool FormatFor(int32_t bitsPerPixel, int32_t colorOrder, Format *f) {
 
 size_t StoredRowBytes(int32_t width, int32_t bitsPerPixel) {
     if (width <= 0 || bitsPerPixel <= 0) return 0;
-    const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitsPerPixel);
+    // 12-bit levels are stored in 16 bits, as the row codec reads them.
+    const int32_t storedBits = bitsPerPixel == 12 ? 16 : bitsPerPixel;
+    const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(storedBits);
     const uint64_t bytes = (bits + 31) / 32 * 4;
     if (bytes > kMaxRowBytes) return 0;
     return static_cast<size_t>(bytes);
