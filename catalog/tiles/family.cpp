@@ -4,10 +4,12 @@
 namespace fx::catalog {
 
 extern const Effect kDice;
+extern const Effect kPuzzle;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
         &kDice,
+        &kPuzzle,
     };
     return kList;
 }
