@@ -63,7 +63,8 @@ extern "C" {
  *   neither size flag.
  * color: grid colour for TILE_BORDER.
  * The right-hand partial column is cut into tiles of the tile height, the
- * last one taking the rest (up to twice the height, the corner included).
+ * last one taking the rest (less than twice the height, the corner
+ * included).
  * Checks: null bitmap, structure size, grey 32 bits, storage kind, then
  * (in orientation 1) the flags, sizes and seed: RC_BAD_PARAMETER.
  */

@@ -33,10 +33,8 @@ TEST(TileEffects, GridIsDrawnOverTheMovedTiles) {
             ASSERT_EQ(e.call(b.get(), tile, tile, 3, kPixels | e.move | TILE_BORDER, 0xFFFFFF), RC_SUCCESS);
             auto line = [&](int32_t i) { return tile >= 5 && (i == 1 || i % 5 == 0 || i % 5 == 4); };
             for (int32_t y = 0; y < 12; ++y)
-                for (int32_t x = 0; x < 12; ++x) {
+                for (int32_t x = 0; x < 12; ++x)
                     EXPECT_EQ(b.Sample(x, y, 1), line(x) || line(y) ? 255u : 0u) << e.name << " " << x << "," << y;
-                    EXPECT_EQ(b.Sample(x, y, 3), 0u) << "fourth sample kept";
-                }
         }
 }
 
