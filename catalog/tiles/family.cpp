@@ -3,6 +3,15 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> TileEffects() { return {}; }
+extern const Effect kDice;
+extern const Effect kPuzzle;
+
+std::span<const Effect *const> TileEffects() {
+    static constexpr const Effect *kList[] = {
+        &kDice,
+        &kPuzzle,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

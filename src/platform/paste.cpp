@@ -63,6 +63,13 @@ extern "C" int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destina
         const auto dx = static_cast<int32_t>(destinationLeft + x0);
         ReadViewRow(*source, src, sy, b.source);
         ReadViewRow(*destination, dst, dy, b.target);
+        if (!sourceMasked) {
+            // Every pixel of the span is pasted: convert straight into the row.
+            ConvertPixels(b.source + static_cast<ptrdiff_t>(sx) * srcBytes, src.format,
+                          b.target + static_cast<ptrdiff_t>(dx) * dstBytes, dst.format, span);
+            WriteViewRow(*destination, dst, dy, b.target, dst.store->region);
+            continue;
+        }
         ConvertPixels(b.source + static_cast<ptrdiff_t>(sx) * srcBytes, src.format, b.converted,
                       dst.format, span);
         for (int32_t x = 0; x < span; ++x) {

@@ -1,0 +1,49 @@
+// Catalog entry: dice.
+#include "catalog/catalog.h"
+
+namespace fx::catalog {
+namespace {
+
+constexpr FlagName kFlags[] = {
+    {"TILE_BORDER", TILE_BORDER},
+    {"TILE_SIZE_IN_PIXELS", TILE_SIZE_IN_PIXELS},
+    {"TILE_SIZE_IN_TILES", TILE_SIZE_IN_TILES},
+    {"TILE_FIT_TO_TILES", TILE_FIT_TO_TILES},
+};
+
+constexpr Arg kArgs[] = {
+    {"size-a", ArgType::UInt, 1, INT32_MAX, "6", "pixels or columns",
+     "tile width (TILE_SIZE_IN_PIXELS) or tile columns (TILE_SIZE_IN_TILES), at most the rectangle's width"},
+    {"size-b", ArgType::UInt, 1, INT32_MAX, "6", "pixels or rows",
+     "tile height or tile rows, at most the rectangle's height"},
+    {"seed", ArgType::UInt, 0, 500, "7", "", "seed of the throws; 0 takes the tick count"},
+    {"flags", ArgType::Flags, 0x10, 0x121, "TILE_SIZE_IN_PIXELS|TILE_BORDER", "",
+     "one size flag, with the grid and the fit to whole tiles on request", kFlags},
+    {"color", ArgType::Color, 0, 0x7FFFFFF, "#ffffff", "colour",
+     "grid colour (TILE_BORDER); bit 0x4000000 gives a 16-bit grey level directly"},
+};
+
+constexpr Case kCases[] = {
+    {"default", ""},
+    {"mirrors-and-strips", "size-a=7 size-b=5 flags=TILE_SIZE_IN_PIXELS"},
+    {"tiles-fit-grid", "size-a=5 size-b=4 flags=TILE_SIZE_IN_TILES|TILE_FIT_TO_TILES|TILE_BORDER color=#2040c0"},
+    // Resamples the small test cards; 4000 x 3000 already holds whole tiles of 10,
+    // so the benchmark's card keeps its size from one run to the next.
+    {"pixels-fit", "size-a=10 size-b=10 flags=TILE_SIZE_IN_PIXELS|TILE_FIT_TO_TILES"},
+    {"grey-level-grid", "size-a=3 size-b=2 seed=500 flags=TILE_SIZE_IN_TILES|TILE_BORDER color=0x4001234"},
+    {"tick-seed", "seed=0 flags=TILE_SIZE_IN_PIXELS"},
+};
+
+int Invoke(BitmapRecord *bitmap, const Values &v) {
+    return Fx_DiceEffectBitmap(bitmap, U32(v[0].n), U32(v[1].n), U32(v[2].n), U32(v[3].n), U32(v[4].n));
+}
+
+} // namespace
+
+extern const Effect kDice = {
+    "dice", "tiles", "Fx_DiceEffectBitmap",
+    "tiles thrown like dice: square ones turned, others mirrored, at random",
+    kArgs, kCases, Invoke,
+};
+
+} // namespace fx::catalog

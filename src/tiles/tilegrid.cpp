@@ -1,0 +1,149 @@
+// Tile grid helpers: row tables, block copies, the grid outline and the
+// progress step of the tile effects.
+#include "tiles/tilegrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rowaccess.h"
+
+namespace fx {
+namespace {
+
+constexpr uint32_t kSmallestGridTile = 5;
+// Colour layouts: blue, green, red; the grid colour defines no fourth sample.
+constexpr int32_t kGridSamples = 3;
+
+template <class T>
+struct GridColor {
+    T sample[kGridSamples];
+};
+
+int32_t GreyLevel(uint32_t color) {
+    const int32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    return (2 * r + 5 * g + b + 4) >> 3;
+}
+
+// The colour at the layout's depth. One sample a pixel is grey whatever the
+// colour order says: its single sample is a level, not blue.
+template <class T>
+GridColor<T> MakeGridColor(uint32_t color, int32_t pixelStep, int32_t colorOrder) {
+    constexpr bool kWide = sizeof(T) == 2;
+    const int32_t scale = kWide ? 257 : 1;
+    GridColor<T> c{};
+    if (colorOrder == PLAT_ORDER_GRAY || pixelStep == 1) {
+        const int32_t level = kWide && (color & kDirectGreyBit) != 0 ? static_cast<int32_t>(color & 0xFFFF)
+                                                                     : GreyLevel(color) * scale;
+        std::fill_n(c.sample, kGridSamples, static_cast<T>(level));
+        return c;
+    }
+    c.sample[0] = static_cast<T>(((color >> 16) & 0xFF) * scale);
+    c.sample[1] = static_cast<T>(((color >> 8) & 0xFF) * scale);
+    c.sample[2] = static_cast<T>((color & 0xFF) * scale);
+    return c;
+}
+
+template <class T>
+class GridPainter {
+  public:
+    GridPainter(uint8_t *const *rows, int32_t width, int32_t pixelStep, GridColor<T> color)
+        : rows_(rows), width_(width), step_(pixelStep), painted_(std::min(pixelStep, kGridSamples)), color_(color) {}
+
+    void Pixel(int32_t y, int64_t x) const {
+        T *p = reinterpret_cast<T *>(rows_[y]) + x * step_;
+        for (int32_t s = 0; s < painted_; ++s) p[s] = color_.sample[s];
+    }
+    void Row(int32_t y) const {
+        for (int32_t x = 0; x < width_; ++x) Pixel(y, x);
+    }
+
+  private:
+    uint8_t *const *rows_;
+    int32_t width_, step_, painted_;
+    GridColor<T> color_;
+};
+
+template <class T>
+void PaintGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t tileWidth, uint32_t tileHeight,
+               int32_t pixelStep, int32_t colorOrder, uint32_t color) {
+    const GridPainter<T> paint(rows, width, pixelStep, MakeGridColor<T>(color, pixelStep, colorOrder));
+    // Steps are 64-bit: a tile may be as large as the whole table.
+    for (int64_t y = 0; y < height; y += tileHeight) paint.Row(static_cast<int32_t>(y));
+    for (int64_t y = int64_t{tileHeight} - 1; y < height; y += tileHeight) paint.Row(static_cast<int32_t>(y));
+    if (height >= 2) paint.Row(1);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int64_t x = 0; x < width; x += tileWidth) paint.Pixel(y, x);
+        for (int64_t x = int64_t{tileWidth} - 1; x < width; x += tileWidth) paint.Pixel(y, x);
+    }
+    if (width >= 2)
+        for (int32_t y = 0; y < height; ++y) paint.Pixel(y, 1);
+}
+
+} // namespace
+
+void FreeRowArray(uint8_t **rows, int32_t count) {
+    if (rows == nullptr) return;
+    for (int32_t i = 0; i < count; ++i)
+        if (rows[i] != nullptr) PlatFreeMemory(rows[i], FX_HERE);
+    PlatFreeMemory(rows, FX_HERE);
+}
+
+void FreeRowArray(uint8_t **first, uint8_t **second, int32_t count) {
+    for (uint8_t **rows : {first, second})
+        if (rows != nullptr)
+            for (int32_t i = 0; i < count; ++i)
+                if (rows[i] != nullptr) PlatFreeMemory(rows[i], FX_HERE);
+    if (first != nullptr) PlatFreeMemory(first, FX_HERE);
+    if (second != nullptr) PlatFreeMemory(second, FX_HERE);
+}
+
+int ReadRowArray(RowArray *out, RowContext context, const RECT &rect) {
+    out->Reset();
+    const int32_t count = std::max(rect.bottom - rect.top, 0);
+    auto **rows = static_cast<uint8_t **>(PlatAllocMemory(static_cast<size_t>(count), sizeof(uint8_t *), FX_HERE));
+    if (rows == nullptr) return RC_OUT_OF_MEMORY;
+    const auto rowBytes = static_cast<size_t>(PlatRowByteCount(context));
+    for (int32_t i = 0; i < count; ++i) {
+        rows[i] = static_cast<uint8_t *>(PlatAllocMemory(rowBytes, 1, FX_HERE));
+        if (rows[i] == nullptr) {
+            FreeRowArray(rows, i);
+            return RC_OUT_OF_MEMORY;
+        }
+    }
+    out->rows_ = rows;
+    out->count_ = count;
+    for (int32_t y = rect.top; y < rect.bottom;) {
+        const int rc = PlatRowGet(context, rows[y - rect.top], y, 0, 0);
+        if (rc != RC_SUCCESS) return rc;
+        y += rc;
+    }
+    return RC_SUCCESS;
+}
+
+int CopyBlock(const uint8_t *const *src, const RECT &srcRect, uint8_t *const *dst, const RECT &dstRect,
+              int32_t pixelStep, int32_t bitsPerSample) {
+    const int64_t pixelBytes = int64_t{pixelStep} * (bitsPerSample / 8);
+    const auto bytes = static_cast<size_t>((int64_t{dstRect.right} - dstRect.left) * pixelBytes);
+    for (int32_t y = srcRect.top; y < srcRect.bottom; ++y)
+        PlatCopyMemory(dst[dstRect.top + (y - srcRect.top)] + dstRect.left * pixelBytes,
+                       src[y] + srcRect.left * pixelBytes, bytes);
+    return RC_SUCCESS;
+}
+
+int DrawTileGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t tileWidth, uint32_t tileHeight,
+                 int32_t pixelStep, int32_t bitsPerSample, uint32_t color, int32_t colorOrder) {
+    if (tileWidth < kSmallestGridTile || tileHeight < kSmallestGridTile) return RC_SUCCESS;
+    if (bitsPerSample == 16)
+        PaintGrid<uint16_t>(rows, width, height, tileWidth, tileHeight, pixelStep, colorOrder, color);
+    else
+        PaintGrid<uint8_t>(rows, width, height, tileWidth, tileHeight, pixelStep, colorOrder, color);
+    return RC_SUCCESS;
+}
+
+int AdvanceProgress(RowContext context, uint32_t units) {
+    plat::ProgressState *state = plat::RowProgress(context);
+    if (state == nullptr) return PLAT_ERR_BAD_STATE;
+    return plat::AdvanceProgressState(*state, units);
+}
+
+} // namespace fx
