@@ -159,7 +159,9 @@ TEST_F(Cli, NamedRunAndItsCallTwinWriteTheSameBytes) {
             fx::catalog::Values values;
             std::string error;
             ASSERT_TRUE(fx::catalog::BindCase(*e, c, 24, 16, &values, &error)) << error;
-            const Result named = Run(Concat(Concat(Concat({e->name}, SettingsAsArgs(c.settings)), kPins),
+            // Run options go before the effect name: after it, an effect argument of
+            // the same name (dice's --seed) takes the word.
+            const Result named = Run(Concat(Concat(Concat(kPins, {e->name}), SettingsAsArgs(c.settings)),
                                             {P("in.png"), P("named.png")}));
             const Result raw = Run(Concat(Concat(Concat({"call", e->exportName}, kPins), {P("in.png"), P("raw.png")}),
                                           fx::catalog::FormatRaw(*e, values)));
@@ -174,8 +176,8 @@ TEST_F(Cli, PinnedRunsRepeatExactlyAndThePinsReachTheEffect) {
     Save("in.ppm", Noise(40, 30, 3, 8, 2));
     for (const fx::catalog::Effect *e : fx::catalog::Effects()) {
         SCOPED_TRACE(e->name);
-        ASSERT_EQ(Run(Concat(Concat({e->name}, kPins), {P("in.ppm"), P("a.png")})).status, 0);
-        ASSERT_EQ(Run(Concat(Concat({e->name}, kPins), {P("in.ppm"), P("b.png")})).status, 0);
+        ASSERT_EQ(Run(Concat(Concat(kPins, {e->name}), {P("in.ppm"), P("a.png")})).status, 0);
+        ASSERT_EQ(Run(Concat(Concat(kPins, {e->name}), {P("in.ppm"), P("b.png")})).status, 0);
         EXPECT_EQ(ReadFile(P("a.png")), ReadFile(P("b.png")));
     }
     // Aging seeds its marks from the calendar clock.

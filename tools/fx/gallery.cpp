@@ -179,7 +179,7 @@ int RunGallery(const std::string &dir, const std::string &imagePath, const RunOp
     }
     int status = kExitOk;
     for (const fx::catalog::Effect *e : fx::catalog::Effects()) {
-        Tile tile{e->name, std::string(e->name) + ".png", "fx " + std::string(e->name) + pins + " input.png " + e->name + ".png",
+        Tile tile{e->name, std::string(e->name) + ".png", "fx" + pins + " " + std::string(e->name) + " input.png " + e->name + ".png",
                   "", input};
         const int rc = ApplyEffect(*e, EffectArgs{}, options, input, e->name, &tile.picture, &message);
         if (rc == kExitCancelled) {
