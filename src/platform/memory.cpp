@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// Large blocks (working copies of whole images) come straight from the
+// system, asking for huge pages: far fewer page faults, and they arrive
+// zeroed. The sanitizer build keeps them on the heap, where it can see them.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define FX_MAPPED_BLOCKS 1
+#include <sys/mman.h>
+#endif
+
 #include "fx/platform.h"
 #include "platform/diagnostics.h"
 
@@ -16,6 +24,8 @@ struct alignas(16) BlockHeader {
     uint64_t magic;
 };
 constexpr uint64_t kBlockMagic = 0x66784d656d426c6bULL;
+constexpr uint64_t kMappedMagic = 0x66784d6170426c6bULL;
+constexpr size_t kMappedFrom = size_t{8} << 20;
 
 struct FaultSwitch {
     int64_t armedAt[static_cast<int>(diag::Fault::Count)] = {};
@@ -54,32 +64,55 @@ bool ShouldFail(Fault kind) {
 
 namespace plat {
 
-void *Allocate(size_t bytes) {
+namespace {
+
+void *AllocateBlock(size_t bytes, bool zeroed) {
     if (bytes > kMaxBlock) return nullptr;
     if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
-    auto *header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + bytes));
-    if (header == nullptr) return nullptr;
+    BlockHeader *header = nullptr;
+#if defined(FX_MAPPED_BLOCKS)
+    if (bytes >= kMappedFrom) {
+        void *p = mmap(nullptr, sizeof(BlockHeader) + bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        madvise(p, sizeof(BlockHeader) + bytes, MADV_HUGEPAGE);
+        header = static_cast<BlockHeader *>(p);
+        header->magic = kMappedMagic;
+        zeroed = false; // fresh pages are zero already
+    }
+#endif
+    if (header == nullptr) {
+        header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + bytes));
+        if (header == nullptr) return nullptr;
+        header->magic = kBlockMagic;
+    }
     header->bytes = bytes;
-    header->magic = kBlockMagic;
     t_account.blocks += 1;
     t_account.bytes += static_cast<int64_t>(bytes);
     t_account.allocations += 1;
+    if (zeroed) std::memset(header + 1, 0, bytes);
     return header + 1;
 }
 
-void *AllocateZeroed(size_t bytes) {
-    void *block = Allocate(bytes);
-    if (block != nullptr) std::memset(block, 0, bytes);
-    return block;
-}
+} // namespace
+
+void *Allocate(size_t bytes) { return AllocateBlock(bytes, false); }
+
+void *AllocateZeroed(size_t bytes) { return AllocateBlock(bytes, true); }
 
 void Release(void *block) {
     if (block == nullptr) return;
     auto *header = static_cast<BlockHeader *>(block) - 1;
-    if (header->magic != kBlockMagic) std::abort(); // not ours, or freed twice
+    const uint64_t magic = header->magic;
+    if (magic != kBlockMagic && magic != kMappedMagic) std::abort(); // not ours, or freed twice
     header->magic = 0;
     t_account.blocks -= 1;
     t_account.bytes -= static_cast<int64_t>(header->bytes);
+#if defined(FX_MAPPED_BLOCKS)
+    if (magic == kMappedMagic) {
+        munmap(header, sizeof(BlockHeader) + header->bytes);
+        return;
+    }
+#endif
     std::free(header);
 }
 
