@@ -3,6 +3,13 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> DistortEffects() { return {}; }
+extern const Effect kSwirl;
+
+std::span<const Effect *const> DistortEffects() {
+    static constexpr const Effect *kList[] = {
+        &kSwirl,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog
