@@ -4,10 +4,16 @@
 namespace fx::catalog {
 
 extern const Effect kSwirl;
+extern const Effect kSpherize;
+extern const Effect kCylinder;
+extern const Effect kBending;
+extern const Effect kPolar;
+extern const Effect kPunch;
+extern const Effect kRipple;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
-        &kSwirl,
+        &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
     };
     return kList;
 }

@@ -1,0 +1,80 @@
+// Cylinder: wraps the picture around a cylinder (a positive amount) or
+// presses it into a hollow one (negative). Every row, or every column, of
+// the processing rectangle is remapped along its own length around the
+// rectangle's centre column (row), which stays in place.
+#include <cmath>
+#include <cstdlib>
+
+#include "distort/rowpairs.h"
+#include "frame/frame.h"
+
+namespace fx {
+namespace {
+
+constexpr int32_t kMaxAmount = 100;
+constexpr double kPi = 3.1415926535;
+
+struct Cylinder {
+    bool pinch;
+    double s;
+    int32_t hw, cx;
+    double k;
+    RECT rect;
+    int32_t width;
+};
+
+// Offset from the centre column of the column that offset dx samples; it
+// never crosses or reaches the centre (then dx itself).
+double CylinderOffset(const Cylinder &c, int32_t dx) {
+    const double f = c.pinch ? c.hw * std::sin(dx * c.k) : std::asin(double(dx) / c.hw) / c.k;
+    const double d = dx + c.s * (f - dx);
+    return d * dx <= 0 ? dx : d;
+}
+
+template <class T>
+void CylinderRow(T *out, const uint8_t *source, int32_t step, const Cylinder &c) {
+    for (int32_t x = c.rect.left; x < c.rect.right; ++x) {
+        double sx = c.cx + CylinderOffset(c, x - c.cx);
+        if (sx >= c.rect.right) sx = c.rect.right - 1;
+        else if (sx < c.rect.left) sx = c.rect.left;
+        SampleLinear(source, c.width, step, out + static_cast<ptrdiff_t>(x) * step, sx);
+    }
+}
+
+// The rows of the processing rectangle in the orientation in force.
+int CylinderRows(BitmapRecord *bitmap, bool pinch, double s) {
+    Cylinder c;
+    c.pinch = pinch;
+    c.s = s;
+    c.rect = ProcessingRect(bitmap);
+    c.hw = (c.rect.right - c.rect.left) / 2;
+    c.cx = (c.rect.left + c.rect.right) / 2;
+    // One pixel across: nothing to remap around the centre.
+    if (c.hw == 0) return RC_SUCCESS;
+    c.k = kPi / (c.hw + c.hw);
+    c.width = bitmap->width;
+    return RunRowPairs(bitmap, c.rect, [&](auto *out, const uint8_t *source, int32_t, int32_t step) {
+        CylinderRow(out, source, step, c);
+    });
+}
+
+} // namespace
+} // namespace fx
+
+using namespace fx;
+
+extern "C" int FX_API Fx_CylindricalBitmap(BitmapRecord *bitmap, int32_t amount, uint32_t type) {
+    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (std::llabs(int64_t{amount}) > kMaxAmount) return RC_VALUE_OUT_OF_RANGE;
+    if (amount == 0) return PlatSignalUnchanged();
+
+    OrientationGuard orientation;
+    if (int rc = orientation.Set(bitmap, 1); rc != RC_SUCCESS) return rc;
+    if (IsRectEmpty(ProcessingRect(bitmap))) return RC_EMPTY_REGION;
+    const double s = std::llabs(int64_t{amount}) / 100.0;
+    if (type == CYLINDER_HORZ) return CylinderRows(bitmap, amount < 0, s);
+    if (type != CYLINDER_VERT) return RC_BAD_PARAMETER;
+    OrientationGuard transposed;
+    if (int rc = transposed.Set(bitmap, 5); rc != RC_SUCCESS) return rc;
+    return CylinderRows(bitmap, amount < 0, s);
+}
