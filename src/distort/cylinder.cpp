@@ -4,6 +4,7 @@
 // rectangle's centre column (row), which stays in place.
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "distort/rowpairs.h"
 #include "frame/frame.h"
@@ -31,14 +32,21 @@ double CylinderOffset(const Cylinder &c, int32_t dx) {
     return d * dx <= 0 ? dx : d;
 }
 
-template <class T>
-void CylinderRow(T *out, const uint8_t *source, int32_t step, const Cylinder &c) {
+// The source column of every column of the rectangle, the same for each
+// row, as taps of the linear sampler.
+void SourceColumns(const Cylinder &c, int32_t step, LinearTap *taps) {
     for (int32_t x = c.rect.left; x < c.rect.right; ++x) {
         double sx = c.cx + CylinderOffset(c, x - c.cx);
         if (sx >= c.rect.right) sx = c.rect.right - 1;
         else if (sx < c.rect.left) sx = c.rect.left;
-        SampleLinear(source, c.width, step, out + static_cast<ptrdiff_t>(x) * step, sx);
+        taps[x - c.rect.left] = PrepareLinear(c.width, step, sx);
     }
+}
+
+template <int32_t Samples, class T>
+void CylinderRow(T *out, const T *source, int32_t step, const RECT &rect, const LinearTap *taps) {
+    for (int32_t x = rect.left; x < rect.right; ++x)
+        SampleLinearTap<T, Samples>(source, taps[x - rect.left], out + static_cast<ptrdiff_t>(x) * step);
 }
 
 // The rows of the processing rectangle in the orientation in force.
@@ -53,8 +61,17 @@ int CylinderRows(BitmapRecord *bitmap, bool pinch, double s) {
     if (c.hw == 0) return RC_SUCCESS;
     c.k = kPi / (c.hw + c.hw);
     c.width = bitmap->width;
-    return RunRowPairs(bitmap, c.rect, [&](auto *out, const uint8_t *source, int32_t, int32_t step) {
-        CylinderRow(out, source, step, c);
+    Block<LinearTap> taps;
+    const auto prepare = [&](int32_t step) {
+        if (!taps.Allocate(static_cast<size_t>(c.rect.right - c.rect.left), FX_HERE)) return RC_OUT_OF_MEMORY;
+        SourceColumns(c, step, taps.get());
+        return RC_SUCCESS;
+    };
+    return RunRowPairs(bitmap, c.rect, prepare, [&](auto *out, const uint8_t *source, int32_t, int32_t step) {
+        using T = std::remove_pointer_t<decltype(out)>;
+        const T *src = reinterpret_cast<const T *>(source);
+        if (step == 1) CylinderRow<1>(out, src, step, c.rect, taps.get());
+        else CylinderRow<3>(out, src, step, c.rect, taps.get());
     });
 }
 

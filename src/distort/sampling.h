@@ -43,10 +43,13 @@ inline void Neighbours(int32_t i0, int32_t count, int32_t *a, int32_t *b) {
     }
 }
 
+// Truncated toward zero and held to the sample range (written to compile
+// to min and max, without branches; a NaN would give 0).
 template <class T>
 inline T ClampSample(double v) {
-    if (!(v > 0.0)) return 0; // also below 1: truncates to 0
-    if (v >= SampleTraits<T>::kMax) return static_cast<T>(SampleTraits<T>::kMax);
+    constexpr double kMax = SampleTraits<T>::kMax;
+    v = v > 0.0 ? v : 0.0;
+    v = v < kMax ? v : kMax;
     return static_cast<T>(static_cast<int32_t>(v));
 }
 
@@ -95,6 +98,29 @@ inline void SampleLinear(const uint8_t *row, int32_t width, int32_t step, T *out
     for (int32_t c = 0; c < samples; ++c) {
         const int32_t p0 = r[i0 + c], p1 = r[i1 + c];
         out[c] = ClampSample<T>(p0 + (p1 - p0) * f);
+    }
+}
+
+// SampleLinear split in two for a column used on many rows: the columns
+// and weight worked out once, then applied to each row with the same result.
+struct LinearTap {
+    ptrdiff_t i0, i1; // first sample of the two pixels
+    double f;
+};
+
+inline LinearTap PrepareLinear(int32_t width, int32_t step, double x) {
+    if (!(x > -1.0)) x = 0.0;
+    else if (x > width - 1) x = width - 1;
+    const int32_t x0 = static_cast<int32_t>(x);
+    const int32_t x1 = x0 + 1 >= width ? width - 1 : x0 + 1;
+    return {static_cast<ptrdiff_t>(x0) * step, static_cast<ptrdiff_t>(x1) * step, x - x0};
+}
+
+template <class T, int32_t Samples>
+inline void SampleLinearTap(const T *row, const LinearTap &tap, T *out) {
+    for (int32_t c = 0; c < Samples; ++c) {
+        const int32_t p0 = row[tap.i0 + c], p1 = row[tap.i1 + c];
+        out[c] = sampling_detail::ClampSample<T>(p0 + (p1 - p0) * tap.f);
     }
 }
 

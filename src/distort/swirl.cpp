@@ -4,7 +4,7 @@
 // logarithmically towards the centre and vanishes on the ellipse.
 #include <cmath>
 
-#include "distort/sampling.h"
+#include "distort/warpframe.h"
 #include "frame/frame.h"
 
 namespace fx {
@@ -23,6 +23,7 @@ struct SwirlGeometry {
 // Where output pixel (x, y) samples, in bitmap columns and row-table
 // indices; false when the pixel keeps its value.
 bool SwirlSource(const SwirlGeometry &g, int32_t x, int32_t y, double *sx, double *sy) {
+    if (ClearlyOutsideEllipse(x - g.cx, y - g.cy, g.hw, g.hh)) return false;
     const double dx = x - g.cx, dy = y - g.cy;
     if (dx == 0 && dy == 0) return false;
     const double r = std::sqrt(dx * dx + dy * dy);

@@ -66,6 +66,16 @@ inline int32_t WarpWindowRows(double radius, double strength, int32_t rh) {
     return n < rh ? static_cast<int32_t>(n) : rh;
 }
 
+// True when offset (dx, dy) lies beyond the ellipse of semi-axes a and b by
+// more than rounding could account for: r^4 > a^2 dx^2 + b^2 dy^2 with a
+// margin. Such pixels keep their value whatever the exact test gives, so
+// they can skip the trigonometry.
+inline bool ClearlyOutsideEllipse(int32_t dx, int32_t dy, int32_t a, int32_t b) {
+    const double x2 = double(dx) * dx, y2 = double(dy) * dy, r2 = x2 + y2;
+    const double q = double(a) * a * x2 + double(b) * b * y2;
+    return r2 * r2 > q * (1 + 1e-6) + 1e-6;
+}
+
 // The radial warp: pixels within the radius keep their direction from the
 // centre and take their colour from the remapped distance.
 struct RadialWarp {
@@ -99,7 +109,9 @@ void RadialRow(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, co
     const int32_t dy = y - w.cy;
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
         const int32_t dx = x - w.cx;
+        if (w.ellipse && ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
         const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
+        if (!w.ellipse && r > w.radius) continue;
         const double theta = std::atan2(double(dy), double(dx));
         const double c = std::cos(theta), s = std::sin(theta);
         const double R = w.ellipse ? std::sqrt(double(w.a) * w.a * c * c + double(w.b) * w.b * s * s) : w.radius;
