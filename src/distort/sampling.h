@@ -55,6 +55,30 @@ inline T ClampSample(double v) {
 
 } // namespace sampling_detail
 
+namespace sampling_detail {
+
+template <class T, int32_t Samples>
+inline void Bilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out, double x,
+                     double y) {
+    double fx, fy;
+    const int32_t x0 = Truncate(x, width, &fx);
+    const int32_t y0 = Truncate(y, rowCount, &fy);
+    int32_t ya, yb, xa, xb;
+    Neighbours(y0, rowCount, &ya, &yb);
+    Neighbours(x0, width, &xa, &xb);
+    const ptrdiff_t ia = static_cast<ptrdiff_t>(xa) * step, ib = static_cast<ptrdiff_t>(xb) * step;
+    const T *ra = reinterpret_cast<const T *>(rows[ya]);
+    const T *rb = reinterpret_cast<const T *>(rows[yb]);
+    const double fxy = fx * fy;
+    for (int32_t c = 0; c < Samples; ++c) {
+        const int32_t p00 = ra[ia + c], p01 = ra[ib + c], p10 = rb[ia + c], p11 = rb[ib + c];
+        const double v = p00 + (p01 - p00) * fx + (p10 - p00) * fy + (p11 - p10 - p01 + p00) * fxy;
+        out[c] = ClampSample<T>(v);
+    }
+}
+
+} // namespace sampling_detail
+
 // One pixel at (x, y), x in bitmap columns, y an index into the table of
 // rowCount rows, written to out: one sample when step is 1, else samples
 // 0..2 (a fourth stays as it was). Positions off the table collapse onto
@@ -62,23 +86,8 @@ inline T ClampSample(double v) {
 template <class T>
 inline void SampleBilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out,
                            double x, double y) {
-    using namespace sampling_detail;
-    double fx, fy;
-    const int32_t x0 = Truncate(x, width, &fx);
-    const int32_t y0 = Truncate(y, rowCount, &fy);
-    int32_t ya, yb, xa, xb;
-    Neighbours(y0, rowCount, &ya, &yb);
-    Neighbours(x0, width, &xa, &xb);
-    const T *ra = reinterpret_cast<const T *>(rows[ya]);
-    const T *rb = reinterpret_cast<const T *>(rows[yb]);
-    const ptrdiff_t ia = static_cast<ptrdiff_t>(xa) * step, ib = static_cast<ptrdiff_t>(xb) * step;
-    const int32_t samples = step == 1 ? 1 : 3;
-    const double fxy = fx * fy;
-    for (int32_t c = 0; c < samples; ++c) {
-        const int32_t p00 = ra[ia + c], p01 = ra[ib + c], p10 = rb[ia + c], p11 = rb[ib + c];
-        const double v = p00 + (p01 - p00) * fx + (p10 - p00) * fy + (p11 - p10 - p01 + p00) * fxy;
-        out[c] = ClampSample<T>(v);
-    }
+    if (step == 1) sampling_detail::Bilinear<T, 1>(rows, rowCount, width, step, out, x, y);
+    else sampling_detail::Bilinear<T, 3>(rows, rowCount, width, step, out, x, y);
 }
 
 // One pixel at column x of a row, 0 <= x < width (callers clamp; between
