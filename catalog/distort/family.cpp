@@ -3,6 +3,19 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> DistortEffects() { return {}; }
+extern const Effect kSwirl;
+extern const Effect kSpherize;
+extern const Effect kCylinder;
+extern const Effect kBending;
+extern const Effect kPolar;
+extern const Effect kPunch;
+extern const Effect kRipple;
+
+std::span<const Effect *const> DistortEffects() {
+    static constexpr const Effect *kList[] = {
+        &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

@@ -1,0 +1,240 @@
+// Sampling helpers shared by the warps, blurs and glass effects: rows of the
+// processing rectangle held in memory (RowArray), a sliding window of rows
+// (RowWindow with RotateRowTable), bilinear and linear samplers for 8- and
+// 16-bit samples, FillPixel and the edge modes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "frame/frame.h"
+
+namespace fx {
+
+// The low four bits of an effect's flags: what happens to an output pixel
+// whose source lies outside the area the effect may sample.
+inline constexpr uint32_t kEdgeModeMask = 0x0F;
+inline bool EdgeModeValid(uint32_t mode) { return mode <= EDGE_NO_CHANGE; }
+
+// dst[i] = src[(start + i) mod count]: the window's ring in row order.
+int32_t RotateRowTable(int32_t count, uint8_t **dst, int32_t start, uint8_t *const *src);
+
+namespace sampling_detail {
+
+// Integer part of a coordinate. Anything beyond [-2, limit + 1] samples
+// like the bound itself (the pixel collapses onto the edge), so the
+// coordinate is held there first and no NaN or huge value is truncated.
+inline int32_t Truncate(double v, int32_t limit, double *fraction) {
+    if (!(v >= -2.0)) v = -2.0;
+    else if (v > limit + 1.0) v = limit + 1.0;
+    const int32_t i = static_cast<int32_t>(v);
+    *fraction = v - i;
+    return i;
+}
+
+// The two neighbours of i0 against a count, collapsed at the ends.
+inline void Neighbours(int32_t i0, int32_t count, int32_t *a, int32_t *b) {
+    if (i0 + 1 <= 0) *a = *b = 0;
+    else if (i0 + 1 >= count) *a = *b = count - 1;
+    else {
+        *a = i0;
+        *b = i0 + 1;
+    }
+}
+
+// Truncated toward zero and held to the sample range (written to compile
+// to min and max, without branches; a NaN would give 0).
+template <class T>
+inline T ClampSample(double v) {
+    constexpr double kMax = SampleTraits<T>::kMax;
+    v = v > 0.0 ? v : 0.0;
+    v = v < kMax ? v : kMax;
+    return static_cast<T>(static_cast<int32_t>(v));
+}
+
+} // namespace sampling_detail
+
+namespace sampling_detail {
+
+template <class T, int32_t Samples>
+inline void Bilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out, double x,
+                     double y) {
+    double fx, fy;
+    const int32_t x0 = Truncate(x, width, &fx);
+    const int32_t y0 = Truncate(y, rowCount, &fy);
+    int32_t ya, yb, xa, xb;
+    Neighbours(y0, rowCount, &ya, &yb);
+    Neighbours(x0, width, &xa, &xb);
+    const ptrdiff_t ia = static_cast<ptrdiff_t>(xa) * step, ib = static_cast<ptrdiff_t>(xb) * step;
+    const T *ra = reinterpret_cast<const T *>(rows[ya]);
+    const T *rb = reinterpret_cast<const T *>(rows[yb]);
+    const double fxy = fx * fy;
+    for (int32_t c = 0; c < Samples; ++c) {
+        const int32_t p00 = ra[ia + c], p01 = ra[ib + c], p10 = rb[ia + c], p11 = rb[ib + c];
+        const double v = p00 + (p01 - p00) * fx + (p10 - p00) * fy + (p11 - p10 - p01 + p00) * fxy;
+        out[c] = ClampSample<T>(v);
+    }
+}
+
+} // namespace sampling_detail
+
+// One pixel at (x, y), x in bitmap columns, y an index into the table of
+// rowCount rows, written to out: one sample when step is 1, else samples
+// 0..2 (a fourth stays as it was). Positions off the table collapse onto
+// the nearest edge pixel; between -1 and 0 they extrapolate linearly.
+template <class T>
+inline void SampleBilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out,
+                           double x, double y) {
+    if (step == 1) sampling_detail::Bilinear<T, 1>(rows, rowCount, width, step, out, x, y);
+    else sampling_detail::Bilinear<T, 3>(rows, rowCount, width, step, out, x, y);
+}
+
+// One pixel at column x of a row, 0 <= x < width (callers clamp; between
+// -1 and 0 it extrapolates, and anything farther out is held at the
+// nearest column rather than read past the row), to out.
+template <class T>
+inline void SampleLinear(const uint8_t *row, int32_t width, int32_t step, T *out, double x) {
+    using namespace sampling_detail;
+    if (!(x > -1.0)) x = 0.0;
+    else if (x > width - 1) x = width - 1;
+    const int32_t x0 = static_cast<int32_t>(x);
+    const double f = x - x0;
+    const int32_t x1 = x0 + 1 >= width ? width - 1 : x0 + 1;
+    const T *r = reinterpret_cast<const T *>(row);
+    const ptrdiff_t i0 = static_cast<ptrdiff_t>(x0) * step, i1 = static_cast<ptrdiff_t>(x1) * step;
+    const int32_t samples = step == 1 ? 1 : 3;
+    for (int32_t c = 0; c < samples; ++c) {
+        const int32_t p0 = r[i0 + c], p1 = r[i1 + c];
+        out[c] = ClampSample<T>(p0 + (p1 - p0) * f);
+    }
+}
+
+// SampleLinear split in two for a column used on many rows: the columns
+// and weight worked out once, then applied to each row with the same result.
+struct LinearTap {
+    ptrdiff_t i0, i1; // first sample of the two pixels
+    double f;
+};
+
+inline LinearTap PrepareLinear(int32_t width, int32_t step, double x) {
+    if (!(x > -1.0)) x = 0.0;
+    else if (x > width - 1) x = width - 1;
+    const int32_t x0 = static_cast<int32_t>(x);
+    const int32_t x1 = x0 + 1 >= width ? width - 1 : x0 + 1;
+    return {static_cast<ptrdiff_t>(x0) * step, static_cast<ptrdiff_t>(x1) * step, x - x0};
+}
+
+template <class T, int32_t Samples>
+inline void SampleLinearTap(const T *row, const LinearTap &tap, T *out) {
+    for (int32_t c = 0; c < Samples; ++c) {
+        const int32_t p0 = row[tap.i0 + c], p1 = row[tap.i1 + c];
+        out[c] = sampling_detail::ClampSample<T>(p0 + (p1 - p0) * tap.f);
+    }
+}
+
+inline void SampleBilinear8(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, uint8_t *out,
+                            double x, double y) {
+    SampleBilinear<uint8_t>(rows, rowCount, width, step, out, x, y);
+}
+inline void SampleBilinear16(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, uint16_t *out,
+                             double x, double y) {
+    SampleBilinear<uint16_t>(rows, rowCount, width, step, out, x, y);
+}
+inline void SampleLinear8(const uint8_t *row, int32_t width, int32_t step, uint8_t *out, double x) {
+    SampleLinear<uint8_t>(row, width, step, out, x);
+}
+inline void SampleLinear16(const uint8_t *row, int32_t width, int32_t step, uint16_t *out, double x) {
+    SampleLinear<uint16_t>(row, width, step, out, x);
+}
+
+// The fill colour into the pixel at out: the grey level on one-sample
+// pixels, blue, green and red otherwise (a fourth sample stays).
+template <class T>
+inline void FillPixel(T *out, int32_t step, const ConvertedColor &fill) {
+    out[0] = static_cast<T>(fill.blue);
+    if (step >= 3) {
+        out[1] = static_cast<T>(fill.green);
+        out[2] = static_cast<T>(fill.red);
+    }
+}
+
+// Every row of a rectangle, entry i holding bitmap row rect.top + i, each
+// row zero-filled and `extraBytes` longer than a row buffer.
+class RowArray {
+  public:
+    int Allocate(const RowAccess &access, const RECT &rect, int32_t extraBytes = 0) {
+        top_ = rect.top;
+        return rows_.Allocate(static_cast<size_t>(rect.bottom - rect.top),
+                              static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes), FX_HERE);
+    }
+    // Reads the rows; the first failing get ends it with its status.
+    int Read(const RowAccess &access) {
+        for (int32_t i = 0; i < count();) {
+            const int rc = PlatRowGet(access.context(), rows_[static_cast<size_t>(i)], top_ + i, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            i += rc;
+        }
+        return RC_SUCCESS;
+    }
+    uint8_t *const *rows() const { return rows_.rows(); }
+    int32_t count() const { return static_cast<int32_t>(rows_.size()); }
+
+  private:
+    BlockTable rows_;
+    int32_t top_ = 0;
+};
+
+// N rows around the output row: the ring of buffers and its ordered view,
+// in which index half = N / 2 is the current row and rows above or below
+// the bitmap repeat its first or last row.
+class RowWindow {
+  public:
+    // The ring's rows are `extraBytes` longer than a row buffer; ring,
+    // view and rows are zero-filled.
+    int Allocate(const RowAccess &access, int32_t count, int32_t extraBytes = 0) {
+        count_ = count;
+        if (!view_.Allocate(static_cast<size_t>(count), FX_HERE)) return RC_OUT_OF_MEMORY;
+        std::memset(view_.get(), 0, static_cast<size_t>(count) * sizeof(uint8_t *));
+        return ring_.Allocate(static_cast<size_t>(count),
+                              static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes), FX_HERE);
+    }
+    int32_t count() const { return count_; }
+    int32_t half() const { return count_ / 2; }
+
+    // For each output row of rect in turn: reads the rows the view needs,
+    // reads row y into `out`, runs routine(out as uint8_t* or uint16_t*,
+    // y, view) and puts the row. The first failing get or put ends the walk
+    // with its status.
+    template <class Routine>
+    int Walk(const RowAccess &access, void *out, const RECT &rect, int32_t bitmapHeight, Routine &&routine) {
+        const RowContext ctx = access.context();
+        const int32_t first = rect.top - half();
+        int32_t s = first, w = 0, o = 0;
+        for (int32_t y = rect.top; y < rect.bottom;) {
+            const int32_t source = s < 0 ? 0 : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s);
+            int rc = PlatRowGet(ctx, ring_[static_cast<size_t>(w)], source, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            s += rc;
+            if (++w == count_) w = 0;
+            if (s - first < count_) continue;
+            rc = PlatRowGet(ctx, out, y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            RotateRowTable(count_, view_.get(), o, ring_.rows());
+            if (access.bitsPerSample() == 16) routine(static_cast<uint16_t *>(out), y, view_.get());
+            else routine(static_cast<uint8_t *>(out), y, view_.get());
+            rc = PlatRowPut(ctx, out, y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            y += rc;
+            if (++o == count_) o = 0;
+        }
+        return RC_SUCCESS;
+    }
+
+  private:
+    BlockTable ring_;
+    Block<uint8_t *> view_;
+    int32_t count_ = 0;
+};
+
+} // namespace fx

@@ -1,0 +1,169 @@
+// The frame of the warps whose sources stay within a known vertical
+// distance of the output row (spherize, punch, the radial bend, ripple):
+// the rows come from a RowArray of the whole rectangle when the window
+// would be as tall as the rectangle, else from a RowWindow; and the radial
+// row step those effects share, which moves each pixel inside an ellipse
+// (or circle) along its own direction from the centre.
+#pragma once
+
+#include <cmath>
+
+#include "distort/sampling.h"
+#include "frame/frame.h"
+
+namespace fx {
+
+// The source rows an output row is computed from.
+struct SourceRows {
+    uint8_t *const *rows;
+    int32_t count;   // rows in the table
+    int32_t current; // table index of the output row
+    bool window;     // a RowWindow (else a RowArray of the rectangle)
+    int32_t width;   // bitmap width in pixels
+    int32_t step;    // samples per pixel
+};
+
+// Runs routine(out as uint8_t* or uint16_t*, y, const SourceRows &) for
+// every row of rect, with a table of n rows (n = the rectangle's height:
+// a RowArray). Each output row is read from the bitmap first. Rows are
+// rowBytes + 4 * step long, every buffer zero-filled.
+template <class Routine>
+int RunWarpRows(BitmapRecord *bitmap, const RECT &rect, int32_t n, Routine &&routine) {
+    RowAccess access;
+    if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
+    const int32_t extra = 4 * access.pixelStep();
+    const int32_t width = bitmap->width, step = access.pixelStep();
+    const size_t outBytes = static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extra);
+    Block<uint8_t> out;
+    const int32_t rh = rect.bottom - rect.top;
+    if (n >= rh) {
+        RowArray array;
+        if (int rc = array.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
+        if (!out.Allocate(outBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+        std::memset(out.get(), 0, outBytes);
+        if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
+        if (int rc = array.Read(access); rc != RC_SUCCESS) return rc;
+        return DriveRows(access, out.get(), rect, [&](auto *row, int32_t y) {
+            routine(row, y, SourceRows{array.rows(), rh, y - rect.top, false, width, step});
+        });
+    }
+    RowWindow window;
+    if (int rc = window.Allocate(access, n, extra); rc != RC_SUCCESS) return rc;
+    if (!out.Allocate(outBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+    std::memset(out.get(), 0, outBytes);
+    if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
+    return window.Walk(access, out.get(), rect, bitmap->height, [&](auto *row, int32_t y, uint8_t *const *view) {
+        routine(row, y, SourceRows{view, n, window.half(), true, width, step});
+    });
+}
+
+// Window height for a largest radial shift of 0.44 * radius * strength
+// rows, plus three, at most the rectangle's height.
+inline int32_t WarpWindowRows(double radius, double strength, int32_t rh) {
+    const double shift = 0.44 * radius * strength;
+    if (!(shift < rh)) return rh;
+    const int64_t n = 3 + static_cast<int64_t>(shift);
+    return n < rh ? static_cast<int32_t>(n) : rh;
+}
+
+// True when offset (dx, dy) lies beyond the ellipse of semi-axes a and b by
+// more than rounding could account for: r^4 > a^2 dx^2 + b^2 dy^2 with a
+// margin. Such pixels keep their value whatever the exact test gives, so
+// they can skip the trigonometry.
+inline bool ClearlyOutsideEllipse(int32_t dx, int32_t dy, int32_t a, int32_t b) {
+    const double x2 = double(dx) * dx, y2 = double(dy) * dy, r2 = x2 + y2;
+    const double q = double(a) * a * x2 + double(b) * b * y2;
+    return r2 * r2 > q * (1 + 1e-6) + 1e-6;
+}
+
+// The radial warp: pixels within the radius keep their direction from the
+// centre and take their colour from the remapped distance.
+struct RadialWarp {
+    RECT rect{};
+    int32_t cx = 0, cy = 0;
+    int32_t a = 0, b = 0;  // semi-axes of the ellipse, when `ellipse`
+    bool ellipse = true;   // else a circle of radius `radius`
+    double radius = 0;
+    uint32_t edge = EDGE_FILL_COLOR;
+    bool clipInner = false; // a remapped distance at or below 0 counts as outside
+    ConvertedColor fill;
+};
+
+// The clipped-inner pixel with EDGE_FILL_COLOR: on the centre's row the
+// centre pixel stays, and its two neighbours fill it as well as
+// themselves (a neighbour at the rectangle's end does not reach over it).
+template <class T>
+inline void FillInner(T *out, int32_t step, int32_t x, int32_t dx, int32_t dy, const RECT &rect,
+                      const ConvertedColor &fill) {
+    if (dy == 0) {
+        if (dx == 0) return;
+        if (dx == 1 && x != rect.left) FillPixel(out + static_cast<ptrdiff_t>(x - 1) * step, step, fill);
+        if (dx == -1 && x != rect.right - 1) FillPixel(out + static_cast<ptrdiff_t>(x + 1) * step, step, fill);
+    }
+    FillPixel(out + static_cast<ptrdiff_t>(x) * step, step, fill);
+}
+
+// One output row y. remap(r, R) gives the remapped distance for r <= R.
+template <class T, class Remap>
+void RadialRow(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, const Remap &remap) {
+    const int32_t dy = y - w.cy;
+    for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
+        const int32_t dx = x - w.cx;
+        if (w.ellipse && ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
+        const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
+        if (!w.ellipse && r > w.radius) continue;
+        const double theta = std::atan2(double(dy), double(dx));
+        const double c = std::cos(theta), s = std::sin(theta);
+        const double R = w.ellipse ? std::sqrt(double(w.a) * w.a * c * c + double(w.b) * w.b * s * s) : w.radius;
+        // Outside the ellipse; R = 0 (a semi-axis of 0) has no remapping.
+        if (r > R || R == 0) continue;
+        double rp = remap(r, R);
+        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
+        if (w.clipInner && rp <= 0) {
+            if (w.edge == EDGE_FILL_COLOR) {
+                FillInner(out, src.step, x, dx, dy, w.rect, w.fill);
+                continue;
+            }
+            if (w.edge == EDGE_NO_CHANGE) continue;
+            rp = 0;
+        }
+        double sx = rp * c + w.cx, sy;
+        bool inside;
+        double e = 0;
+        if (!src.window) {
+            sy = (src.current - dy) + rp * s;
+            inside = w.rect.left <= sx && sx < w.rect.right && 0 <= sy && sy < src.count;
+        } else {
+            e = rp * s - dy;
+            inside = w.rect.left <= sx && sx < w.rect.right && w.rect.top <= y + e && y + e < w.rect.bottom;
+            sy = src.current + e;
+        }
+        if (!inside) {
+            if (w.edge == EDGE_FILL_COLOR) {
+                FillPixel(pixel, src.step, w.fill);
+                continue;
+            }
+            if (w.edge == EDGE_NO_CHANGE) continue;
+            if (sx >= w.rect.right) sx = w.rect.right - 1;
+            else if (sx < w.rect.left) sx = w.rect.left;
+            if (!src.window) {
+                if (sy >= src.count) sy = src.count - 1;
+                else if (sy < 0) sy = 0;
+            } else if (y + e >= w.rect.bottom) {
+                sy = src.current + (w.rect.bottom - 1 - y);
+            } else if (y + e < w.rect.top) {
+                sy = src.current + (w.rect.top - y);
+            }
+        }
+        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, sy);
+    }
+}
+
+// The whole radial warp over the rectangle with a table of n rows.
+template <class Remap>
+int RunRadialWarp(BitmapRecord *bitmap, const RadialWarp &w, int32_t n, const Remap &remap) {
+    return RunWarpRows(bitmap, w.rect, n,
+                       [&](auto *row, int32_t y, const SourceRows &src) { RadialRow(row, y, src, w, remap); });
+}
+
+} // namespace fx
