@@ -3,6 +3,13 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> TextureEffects() { return {}; }
+extern const Effect kClouds;
+
+std::span<const Effect *const> TextureEffects() {
+    static constexpr const Effect *kList[] = {
+        &kClouds,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog
