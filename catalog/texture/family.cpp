@@ -4,10 +4,12 @@
 namespace fx::catalog {
 
 extern const Effect kClouds;
+extern const Effect kPerlin;
 
 std::span<const Effect *const> TextureEffects() {
     static constexpr const Effect *kList[] = {
         &kClouds,
+        &kPerlin,
     };
     return kList;
 }

@@ -44,6 +44,46 @@ FX_EXPORT int FX_API Fx_CloudsBitmap(BitmapRecord *bitmap, uint32_t seed, uint32
                                      uint32_t octaves, uint32_t opacity, uint32_t lowColor,
                                      uint32_t highColor, uint32_t mode);
 
+/* ---- Perlin ---------------------------------------------------------------
+ * The clouds' noise (same seed, frequency, octaves and colours), shaped by a
+ * pattern before it mixes the two colours. With n the noise level before
+ * clamping (floor(noise x M), M = 255 or 65535 by sample depth), i and j a
+ * pixel's column and row in the processing rectangle, the level is, clamped
+ * to 0..M:
+ *   PERLIN_RINGS     amplitude x n x sin(r x waveFrequency / 100), r the
+ *                    distance from (centerX, centerY)
+ *   PERLIN_WAVES     amplitude x n x sin(waveFrequency x (i + j) / 100)
+ *   PERLIN_INVERTED  (2M / (|n| + M) - 1 + amplitude / 100) x M
+ *   PERLIN_PLAIN     n (the clouds texture)
+ * Rings and waves show the low colour wherever the sine is negative, and
+ * everywhere with amplitude or waveFrequency 0.
+ *
+ * seed, frequency (0..16), octaves (0..16), lowColor, highColor: as clouds.
+ * opacity: 0..100 percent, for PERLIN_AVERAGE and PERLIN_DIFFERENCE.
+ * centerX, centerY: ring centre in pixels from the rectangle's left and top
+ *   edges, any value (also left of or above the rectangle).
+ * waveFrequency: hundredths of a radian per pixel (rings and waves).
+ * amplitude: 0..100, strength of the pattern (not used by PERLIN_PLAIN).
+ * flags: a pattern (PERLIN_RINGS ... PERLIN_PLAIN) | a blend: PERLIN_REPLACE,
+ *   PERLIN_AVERAGE, PERLIN_DIFFERENCE (the clouds' average and difference);
+ *   blends 3..15 keep 8-bit pixels and average 16-bit ones. At most 0x33.
+ * A fourth sample keeps its value; an empty rectangle changes nothing and
+ * succeeds. Checks: null bitmap, structure size, grey 32 bits, then flags,
+ * frequency, octaves, opacity and amplitude (RC_BAD_PARAMETER).
+ */
+#define PERLIN_RINGS 0x00u
+#define PERLIN_WAVES 0x10u
+#define PERLIN_INVERTED 0x20u
+#define PERLIN_PLAIN 0x30u
+#define PERLIN_REPLACE 0x0u
+#define PERLIN_AVERAGE 0x1u
+#define PERLIN_DIFFERENCE 0x2u
+
+FX_EXPORT int FX_API Fx_PerlinBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency,
+                                     uint32_t octaves, uint32_t opacity, uint32_t lowColor,
+                                     uint32_t highColor, int32_t centerX, int32_t centerY,
+                                     uint32_t waveFrequency, uint32_t amplitude, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
