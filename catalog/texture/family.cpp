@@ -5,11 +5,13 @@ namespace fx::catalog {
 
 extern const Effect kClouds;
 extern const Effect kPerlin;
+extern const Effect kPlasma;
 
 std::span<const Effect *const> TextureEffects() {
     static constexpr const Effect *kList[] = {
         &kClouds,
         &kPerlin,
+        &kPlasma,
     };
     return kList;
 }
