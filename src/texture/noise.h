@@ -23,30 +23,40 @@ struct NoiseGradient {
 struct NoiseTables {
     int32_t hash[kNoiseTableSize];            // draws in 0..511, repeats allowed
     NoiseGradient gradients[kNoiseTableSize]; // unit vectors
+    // gradients[hash[m]].x and .y: a corner's gradient in one lookup.
+    double hashedX[kNoiseTableSize], hashedY[kNoiseTableSize];
 };
 
-// What one coordinate contributes to one octave: its two lattice cells, its
-// offsets from them, their falloff weights and the first hash lookup.
-struct LatticePoint {
-    int32_t cell0, cell1;
-    int32_t hash0, hash1;
-    double frac0, frac1;
-    double weight0, weight1;
-};
-
-// Octaves x N lattice points for the coordinates 0..N-1, shared by columns
-// and rows so that cells stay square. Entry (c, k) sits at c * octaves + k:
-// a pixel's octaves lie side by side.
+// Octaves x N lattice entries for the coordinates 0..N-1, shared by columns
+// and rows so that cells stay square: per coordinate and octave its two
+// cells, its offsets from them, their falloff weights and the first hash
+// lookup, in eight arrays indexed k * N + c (an octave's row of coordinates
+// lies side by side).
 class OctaveLattice {
   public:
     int32_t size() const { return size_; }
     uint32_t octaves() const { return octaves_; }
-    const LatticePoint *At(int32_t c) const { return points_.get() + static_cast<size_t>(c) * octaves_; }
+    // The arrays of octave k.
+    const int32_t *cell0(uint32_t k) const { return Ints(0, k); }
+    const int32_t *cell1(uint32_t k) const { return Ints(1, k); }
+    const int32_t *hash0(uint32_t k) const { return Ints(2, k); }
+    const int32_t *hash1(uint32_t k) const { return Ints(3, k); }
+    const double *frac0(uint32_t k) const { return Reals(0, k); }
+    const double *frac1(uint32_t k) const { return Reals(1, k); }
+    const double *weight0(uint32_t k) const { return Reals(2, k); }
+    const double *weight1(uint32_t k) const { return Reals(3, k); }
 
   private:
     friend int BuildOctaveLattice(OctaveLattice *lattice, const NoiseTables &tables, int32_t n,
                                   uint32_t frequency, uint32_t octaves);
-    Block<LatticePoint> points_;
+    size_t Offset(size_t family, uint32_t k) const {
+        return (family * octaves_ + k) * static_cast<size_t>(size_);
+    }
+    int32_t *Ints(size_t family, uint32_t k) const { return ints_.get() + Offset(family, k); }
+    double *Reals(size_t family, uint32_t k) const { return reals_.get() + Offset(family, k); }
+
+    Block<int32_t> ints_;
+    Block<double> reals_;
     int32_t size_ = 0;
     uint32_t octaves_ = 0;
 };

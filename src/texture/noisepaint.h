@@ -65,28 +65,26 @@ inline int32_t TruncatedSample(double v, int32_t maximum) {
 }
 
 // The blend of mixed colour h with sample p at opacity o (percent).
-inline int32_t BlendSample(NoiseBlend blend, int32_t h, int32_t p, uint32_t o, int32_t maximum) {
+template <NoiseBlend kBlend>
+inline int32_t BlendSample(int32_t h, int32_t p, uint32_t o, int32_t maximum) {
     const double m = maximum;
-    switch (blend) {
-    case NoiseBlend::Replace:
+    if constexpr (kBlend == NoiseBlend::Replace) {
         return h;
-    case NoiseBlend::Difference: {
+    } else if constexpr (kBlend == NoiseBlend::Difference) {
         const double d = std::abs(h - p);
         return TruncatedSample(d * (1 - d / m) * o / 100 + d * (100 - o) / 100, maximum);
-    }
-    case NoiseBlend::Average:
+    } else if constexpr (kBlend == NoiseBlend::Average) {
         return TruncatedSample((0.5 * h + 0.5 * p) * o / 100 + static_cast<double>(p) * (100 - o) / 100, maximum);
-    case NoiseBlend::Keep:
-        break;
+    } else {
+        return p;
     }
-    return p;
 }
 
 // Samples 0..2 of pixels left..right-1 (one sample for grey; a fourth sample
 // is not part of the colour pair and keeps its value).
-template <class T, class Pattern>
+template <NoiseBlend kBlend, class T, class Pattern>
 void PaintNoiseRow(T *row, const RECT &rect, int32_t pixelStep, const double *noise, Pattern &pattern,
-                   const double lowScaled[3], const double highScaled[3], NoiseBlend blend, uint32_t opacity) {
+                   const double lowScaled[3], const double highScaled[3], uint32_t opacity) {
     constexpr int32_t kMax = SampleTraits<T>::kMax;
     const int32_t samples = std::min(pixelStep, 3);
     T *pixel = row + static_cast<ptrdiff_t>(rect.left) * pixelStep;
@@ -94,7 +92,7 @@ void PaintNoiseRow(T *row, const RECT &rect, int32_t pixelStep, const double *no
         const int32_t level = pattern.Level(noise[i], i);
         for (int32_t s = 0; s < samples; ++s) {
             const int32_t h = TruncatedSample(lowScaled[s] * (kMax - level) + highScaled[s] * level, kMax);
-            pixel[s] = static_cast<T>(BlendSample(blend, h, pixel[s], opacity, kMax));
+            pixel[s] = static_cast<T>(BlendSample<kBlend>(h, pixel[s], opacity, kMax));
         }
     }
 }
@@ -130,7 +128,21 @@ int PaintNoiseRows(const RowAccess &access, const NoiseTables &tables, const REC
         const int32_t j = y - rect.top;
         FractalNoiseRow(tables, lattice, j, width, noise.get());
         pattern.BeginRow(j);
-        PaintNoiseRow(row, rect, access.pixelStep(), noise.get(), pattern, lowScaled, highScaled, blend, s.opacity);
+        const int32_t step = access.pixelStep();
+        switch (blend) {
+        case NoiseBlend::Replace:
+            PaintNoiseRow<NoiseBlend::Replace>(row, rect, step, noise.get(), pattern, lowScaled, highScaled, s.opacity);
+            break;
+        case NoiseBlend::Difference:
+            PaintNoiseRow<NoiseBlend::Difference>(row, rect, step, noise.get(), pattern, lowScaled, highScaled,
+                                                  s.opacity);
+            break;
+        case NoiseBlend::Average:
+            PaintNoiseRow<NoiseBlend::Average>(row, rect, step, noise.get(), pattern, lowScaled, highScaled, s.opacity);
+            break;
+        case NoiseBlend::Keep:
+            break;
+        }
     });
 }
 

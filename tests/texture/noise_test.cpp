@@ -66,15 +66,14 @@ TEST(Noise, LatticeWrapsEvery512Cells) {
     ASSERT_EQ(BuildOctaveLattice(&lattice, t, 1000, 16, 16), RC_SUCCESS); // 16 << 15 cells at the last octave
     for (int32_t c : {0, 1, 499, 999})
         for (uint32_t k = 0; k < 16; ++k) {
-            const LatticePoint &p = lattice.At(c)[k];
             const double cells = 16.0 * (1 << k);
             const double t0 = c / 1000.0 * cells;
-            EXPECT_EQ(p.cell0, static_cast<int32_t>(t0) % 512);
-            EXPECT_EQ(p.cell1, (static_cast<int32_t>(t0) + 1) % 512);
-            EXPECT_GE(p.frac0, 0.0);
-            EXPECT_LT(p.frac0, 1.0);
-            EXPECT_EQ(p.frac1, p.frac0 - 1);
-            EXPECT_EQ(p.hash1, t.hash[p.cell1]);
+            EXPECT_EQ(lattice.cell0(k)[c], static_cast<int32_t>(t0) % 512);
+            EXPECT_EQ(lattice.cell1(k)[c], (static_cast<int32_t>(t0) + 1) % 512);
+            EXPECT_GE(lattice.frac0(k)[c], 0.0);
+            EXPECT_LT(lattice.frac0(k)[c], 1.0);
+            EXPECT_EQ(lattice.frac1(k)[c], lattice.frac0(k)[c] - 1);
+            EXPECT_EQ(lattice.hash1(k)[c], t.hash[lattice.cell1(k)[c]]);
         }
 }
 
