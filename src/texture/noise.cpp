@@ -40,10 +40,11 @@ inline double Corners(double g00x, double g00y, double g01x, double g01y, double
 // vectors where the processor has them: the same operations in the same
 // order (no fused multiply-add), so the same values.
 FX_WIDE_VECTORS void AddOctave(double *__restrict out, int32_t count, const int32_t *__restrict cell0,
-               const int32_t *__restrict cell1, const double *__restrict frac0, const double *__restrict frac1,
-               const double *__restrict weight0, const double *__restrict weight1, const double *__restrict x0,
-               const double *__restrict y0, const double *__restrict x1, const double *__restrict y1, double rw0,
-               double rw1, double rf0, double rf1, double inverse) {
+                               const int32_t *__restrict cell1, const double *__restrict frac0,
+                               const double *__restrict frac1, const double *__restrict weight0,
+                               const double *__restrict weight1, const double *__restrict x0,
+                               const double *__restrict y0, const double *__restrict x1, const double *__restrict y1,
+                               double rw0, double rw1, double rf0, double rf1, double inverse) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t c0 = cell0[i], c1 = cell1[i];
         out[i] += Corners(x0[c0], y0[c0], x1[c0], y1[c0], x0[c1], y0[c1], x1[c1], y1[c1], weight0[i], weight1[i],
