@@ -3,6 +3,17 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> TextureEffects() { return {}; }
+extern const Effect kClouds;
+extern const Effect kPerlin;
+extern const Effect kPlasma;
+
+std::span<const Effect *const> TextureEffects() {
+    static constexpr const Effect *kList[] = {
+        &kClouds,
+        &kPerlin,
+        &kPlasma,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

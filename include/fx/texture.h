@@ -12,6 +12,151 @@
 extern "C" {
 #endif
 
+/* ---- Clouds ---------------------------------------------------------------
+ * Paints clouds over the processing rectangle: a seeded fractal noise gives
+ * every pixel a level from 0 to full scale, the level mixes lowColor (level
+ * 0) and highColor (full level), and the mix replaces the pixel or is blended
+ * with it. The texture's origin is the rectangle's top-left corner; its
+ * cells are square, scaled by the rectangle's longer side.
+ *
+ * seed: any; the same seed and arguments give the same texture on every
+ *   machine (the generator is seeded with it on every call).
+ * frequency: 0..16, noise cells across the longer side at the first octave;
+ *   each further octave doubles it and counts half as much.
+ * octaves: 0..16. Frequency 0 or no octaves give the flat middle level
+ *   (139 of 255, 35729 of 65535) everywhere.
+ * opacity: 0..100 percent, for CLOUDS_DIFFERENCE and CLOUDS_AVERAGE.
+ * lowColor, highColor: 0x00BBGGRR; a grey bitmap takes the rounded level
+ *   (2R + 5G + B + 4) / 8, 16-bit samples the 8-bit values x 257.
+ * mode: CLOUDS_REPLACE (the mix), CLOUDS_DIFFERENCE (|mix - pixel|, darkened
+ *   by opacity), CLOUDS_AVERAGE (halfway to the mix by opacity; 0 keeps the
+ *   pixel).
+ * A fourth sample keeps its value. An empty rectangle changes nothing and
+ * succeeds. Checks: null bitmap, structure size, grey 32 bits, then mode,
+ * frequency, octaves and opacity (RC_BAD_PARAMETER); the allocated flag and
+ * the storage kind are not tested.
+ */
+#define CLOUDS_REPLACE 0u
+#define CLOUDS_DIFFERENCE 1u
+#define CLOUDS_AVERAGE 2u
+
+FX_EXPORT int FX_API Fx_CloudsBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency,
+                                     uint32_t octaves, uint32_t opacity, uint32_t lowColor,
+                                     uint32_t highColor, uint32_t mode);
+
+/* ---- Perlin ---------------------------------------------------------------
+ * The clouds' noise (same seed, frequency, octaves and colours), shaped by a
+ * pattern before it mixes the two colours. With n the noise level before
+ * clamping (floor(noise x M), M = 255 or 65535 by sample depth), i and j a
+ * pixel's column and row in the processing rectangle, the level is, clamped
+ * to 0..M:
+ *   PERLIN_RINGS     amplitude x n x sin(r x waveFrequency / 100), r the
+ *                    distance from (centerX, centerY)
+ *   PERLIN_WAVES     amplitude x n x sin(waveFrequency x (i + j) / 100)
+ *   PERLIN_INVERTED  (2M / (|n| + M) - 1 + amplitude / 100) x M
+ *   PERLIN_PLAIN     n (the clouds texture)
+ * Rings and waves show the low colour wherever the sine is negative, and
+ * everywhere with amplitude or waveFrequency 0.
+ *
+ * seed, frequency (0..16), octaves (0..16), lowColor, highColor: as clouds.
+ * opacity: 0..100 percent, for PERLIN_AVERAGE and PERLIN_DIFFERENCE.
+ * centerX, centerY: ring centre in pixels from the rectangle's left and top
+ *   edges, any value (also left of or above the rectangle).
+ * waveFrequency: hundredths of a radian per pixel (rings and waves).
+ * amplitude: 0..100, strength of the pattern (not used by PERLIN_PLAIN).
+ * flags: a pattern (PERLIN_RINGS ... PERLIN_PLAIN) | a blend: PERLIN_REPLACE,
+ *   PERLIN_AVERAGE, PERLIN_DIFFERENCE (the clouds' average and difference);
+ *   blends 3..15 keep 8-bit pixels and average 16-bit ones. At most 0x33.
+ * A fourth sample keeps its value; an empty rectangle changes nothing and
+ * succeeds. Checks: null bitmap, structure size, grey 32 bits, then flags,
+ * frequency, octaves, opacity and amplitude (RC_BAD_PARAMETER).
+ */
+#define PERLIN_RINGS 0x00u
+#define PERLIN_WAVES 0x10u
+#define PERLIN_INVERTED 0x20u
+#define PERLIN_PLAIN 0x30u
+#define PERLIN_REPLACE 0x0u
+#define PERLIN_AVERAGE 0x1u
+#define PERLIN_DIFFERENCE 0x2u
+
+FX_EXPORT int FX_API Fx_PerlinBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency,
+                                     uint32_t octaves, uint32_t opacity, uint32_t lowColor,
+                                     uint32_t highColor, int32_t centerX, int32_t centerY,
+                                     uint32_t waveFrequency, uint32_t amplitude, uint32_t flags);
+
+/* ---- Plasma ---------------------------------------------------------------
+ * Overlays a plasma of sine waves: every pixel of the processing rectangle
+ * gets an index (n entries, n = 256 for 8-bit samples, 65536 for 16-bit)
+ * from a shape of waves, the index picks a palette colour, and the sample
+ * becomes min(max, colour x (100 - transparency) / 100 + pixel x
+ * transparency / 100), each product rounded. A grey pixel takes the colour's
+ * grey level (2R + 5G + B) / 8; a fourth sample keeps its value. No random
+ * numbers are drawn, and the orientation is not changed: the texture lies in
+ * the current view.
+ *
+ * The shape's waves are w(a) = n/2 + n/2 sin(a), with i, j the pixel's
+ * column and row in the rectangle (W x H) and o = scale / 100:
+ *   PLASMA_SHAPE_COLUMNS     w(i / o)
+ *   PLASMA_SHAPE_ROWS        w(j / o)
+ *   PLASMA_SHAPE_DIAGONALS   w((i + j) / o)
+ *   PLASMA_SHAPE_GRID        the mean of w(i / o) and w(j / o)
+ *   PLASMA_SHAPE_RINGS       w(distance from the rectangle's centre / o)
+ *   PLASMA_SHAPE_WAVES       the mean of w(i / 2o), w(j / o), w((i + j) / 2o)
+ *                            and w(distance from the top-left corner / o)
+ *   PLASMA_SHAPE_RING_WAVES  the same with the rings in place of the
+ *                            diagonals
+ * and the index is (shift + the value) mod n.
+ *
+ * Palettes: PLASMA_PALETTE_RAINBOW (hue 0..359 degrees over the entries),
+ * PLASMA_PALETTE_BANDS (red, green, blue waves n/2 + n/2 sin(k pi / period)
+ * of periods n/8, n/4, n/2), PLASMA_PALETTE_DUO (n/16, n/2, no blue) and
+ * PLASMA_PALETTE_CUSTOM (the record's periods, in entries; 0: none of that
+ * colour).
+ *
+ * Record fields:
+ *   structSize    sizeof(PlasmaParams), 32.
+ *   redPeriod, greenPeriod, bluePeriod  PLASMA_PALETTE_CUSTOM only, up to
+ *                 the bitmap's maximum (below).
+ *   transparency  0..100 percent of the image kept; 100 leaves it as it is,
+ *                 0 replaces it by the palette colours.
+ *   shift         index offset (colour cycling), up to the maximum.
+ *   scale         at least 1: a wave advances 100 / scale radians a pixel.
+ *   flags         PLASMA_SHAPE_* | PLASMA_PALETTE_*; bits above 0xFF are
+ *                 ignored.
+ * The maximum is 4095 on 12-bit bitmaps, 65535 on 16-, 48- and 64-bit ones
+ * and 255 on the others. Checks: null bitmap, structure size, grey 32 bits,
+ * storage kind, null record (RC_NULL_ARGUMENT), record size
+ * (RC_WRONG_STRUCT_SIZE), then RC_BAD_PARAMETER for scale 0, an unknown
+ * shape or palette, a transparency above 100, a shift or period above the
+ * maximum. The record is only read.
+ */
+typedef struct PlasmaParams {
+    uint32_t structSize; /* 32 */
+    uint32_t redPeriod;
+    uint32_t greenPeriod;
+    uint32_t bluePeriod;
+    uint32_t transparency;
+    uint32_t shift;
+    uint32_t scale;
+    uint32_t flags;
+} PlasmaParams;
+
+typedef char fx_plasma_params_is_32_bytes[(sizeof(PlasmaParams) == 32) ? 1 : -1];
+
+#define PLASMA_SHAPE_COLUMNS 0u
+#define PLASMA_SHAPE_ROWS 1u
+#define PLASMA_SHAPE_DIAGONALS 2u
+#define PLASMA_SHAPE_GRID 3u
+#define PLASMA_SHAPE_RINGS 4u
+#define PLASMA_SHAPE_WAVES 5u
+#define PLASMA_SHAPE_RING_WAVES 6u
+#define PLASMA_PALETTE_RAINBOW 0x00u
+#define PLASMA_PALETTE_BANDS 0x10u
+#define PLASMA_PALETTE_DUO 0x20u
+#define PLASMA_PALETTE_CUSTOM 0x30u
+
+FX_EXPORT int FX_API Fx_PlasmaFilterBitmap(BitmapRecord *bitmap, const PlasmaParams *params);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,133 @@
+// Perlin: the clouds' fractal noise shaped into a pattern - rings around a
+// centre, diagonal waves, an inverted relief or the plain noise - mixing two
+// colours that replace the pixels or blend with them.
+#include <cmath>
+
+#include "frame/frame.h"
+#include "texture/noisepaint.h"
+
+namespace fx {
+namespace {
+
+constexpr uint32_t kMaxFlags = PERLIN_PLAIN | 0x3;
+constexpr uint32_t kPatternMask = 0xF0;
+constexpr uint32_t kBlendMask = 0x0F;
+constexpr uint32_t kMaxFrequency = 16;
+constexpr uint32_t kMaxOctaves = 16;
+constexpr uint32_t kMaxOpacity = 100;
+constexpr uint32_t kMaxAmplitude = 100;
+
+struct PerlinShape {
+    uint32_t pattern = PERLIN_PLAIN;
+    int32_t centerX = 0, centerY = 0; // from the rectangle's left and top edges
+    uint32_t waveFrequency = 0;       // hundredths of a radian per pixel
+    uint32_t amplitude = 0;
+};
+
+// Turns a pixel's noise into its level. Rows arrive in order and, within a
+// row, pixels left to right, so the waves' sine argument is added up as it
+// goes; the rings' squared column distances are worked out once per call.
+class PerlinLevels {
+  public:
+    explicit PerlinLevels(const PerlinShape &shape) : shape_(shape) {}
+
+    int Prepare(const RECT &rect, int32_t maximum) {
+        maximum_ = maximum;
+        if (shape_.pattern != PERLIN_RINGS) return RC_SUCCESS;
+        const int32_t width = rect.right - rect.left;
+        if (!columnSquares_.Allocate(static_cast<size_t>(width), FX_HERE)) return RC_OUT_OF_MEMORY;
+        for (int32_t i = 0; i < width; ++i) columnSquares_[i] = Square(i, shape_.centerX);
+        return RC_SUCCESS;
+    }
+
+    void BeginRow(int32_t j) {
+        if (shape_.pattern == PERLIN_RINGS) rowSquare_ = Square(j, shape_.centerY);
+        waveArgument_ = static_cast<double>(shape_.waveFrequency) * j;
+    }
+
+    int32_t Level(double value, int32_t i) {
+        const double m = maximum_;
+        const double n = std::floor(value * m);
+        double v = n;
+        switch (shape_.pattern) {
+        case PERLIN_RINGS: {
+            const double radius = std::sqrt(columnSquares_[i] + rowSquare_);
+            v = shape_.amplitude * n * std::sin(radius * shape_.waveFrequency / 100);
+            break;
+        }
+        case PERLIN_WAVES:
+            v = shape_.amplitude * n * std::sin(waveArgument_ / 100);
+            waveArgument_ += shape_.waveFrequency;
+            break;
+        case PERLIN_INVERTED:
+            v = (2 * m / (std::fabs(n) + m) - 1 + shape_.amplitude / 100.0) * m;
+            break;
+        default:
+            break;
+        }
+        return TruncatedSample(v, maximum_);
+    }
+
+  private:
+    // (c - centre)^2 by the power function; the difference is exact in double.
+    static double Square(int32_t c, int32_t centre) {
+        return std::pow(static_cast<double>(c) - static_cast<double>(centre), 2.0);
+    }
+
+    PerlinShape shape_;
+    int32_t maximum_ = 255;
+    Block<double> columnSquares_;
+    double rowSquare_ = 0, waveArgument_ = 0;
+};
+
+// Blends 3 and above keep 8-bit pixels and average 16-bit ones.
+void PerlinBlends(uint32_t blend, NoiseSettings *s) {
+    switch (blend) {
+    case PERLIN_REPLACE:
+        s->blend8 = s->blend16 = NoiseBlend::Replace;
+        break;
+    case PERLIN_AVERAGE:
+        s->blend8 = s->blend16 = NoiseBlend::Average;
+        break;
+    case PERLIN_DIFFERENCE:
+        s->blend8 = s->blend16 = NoiseBlend::Difference;
+        break;
+    default:
+        s->blend8 = NoiseBlend::Keep;
+        s->blend16 = NoiseBlend::Average;
+        break;
+    }
+}
+
+} // namespace
+} // namespace fx
+
+using namespace fx;
+
+extern "C" int FX_API Fx_PerlinBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency, uint32_t octaves,
+                                      uint32_t opacity, uint32_t lowColor, uint32_t highColor, int32_t centerX,
+                                      int32_t centerY, uint32_t waveFrequency, uint32_t amplitude, uint32_t flags) {
+    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G); rc != RC_SUCCESS) return rc;
+    if (flags > kMaxFlags || frequency > kMaxFrequency || octaves > kMaxOctaves || opacity > kMaxOpacity ||
+        amplitude > kMaxAmplitude)
+        return RC_BAD_PARAMETER;
+
+    OrientationGuard orientation;
+    if (int rc = orientation.Set(bitmap, 1); rc != RC_SUCCESS) return rc;
+    NoiseSettings s;
+    s.seed = seed;
+    s.frequency = frequency;
+    s.octaves = octaves;
+    s.opacity = opacity;
+    s.lowColor = lowColor;
+    s.highColor = highColor;
+    PerlinBlends(flags & kBlendMask, &s);
+    PerlinShape shape;
+    shape.pattern = flags & kPatternMask;
+    shape.centerX = centerX;
+    shape.centerY = centerY;
+    shape.waveFrequency = waveFrequency;
+    shape.amplitude = amplitude;
+    PerlinLevels levels(shape);
+    return PaintNoise(bitmap, s, levels);
+}
