@@ -53,10 +53,6 @@ inline T ClampSample(double v) {
     return static_cast<T>(static_cast<int32_t>(v));
 }
 
-} // namespace sampling_detail
-
-namespace sampling_detail {
-
 template <class T, int32_t Samples>
 inline void Bilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out, double x,
                      double y) {
