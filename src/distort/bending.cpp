@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kMaxAmount = 500;
 constexpr uint32_t kDirectionBits = 0xF0;
 constexpr uint32_t kTypeBits = 0xF00;
-constexpr double kPi = 3.1415926535;
 
 // Remapped distance for r <= D: as the sphere's, on a circle of radius D.
 struct BendRemap {

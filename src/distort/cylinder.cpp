@@ -13,7 +13,6 @@ namespace fx {
 namespace {
 
 constexpr int32_t kMaxAmount = 100;
-constexpr double kPi = 3.1415926535;
 
 struct Cylinder {
     bool pinch;

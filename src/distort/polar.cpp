@@ -12,7 +12,6 @@ namespace fx {
 namespace {
 
 constexpr uint32_t kDirectionBits = 0xF0;
-constexpr double kTwoPi = 6.283185307;
 
 struct Polar {
     RECT rect;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int32_t kMaxPhase = 36000;
 constexpr uint32_t kMaxDamping = 1000;
-constexpr double kPi = 3.1415926535;
-constexpr double kTwoPi = 6.283185307;
 
 struct Ripple {
     RECT rect;

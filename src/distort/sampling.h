@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
+#include "frame/rowarray.h"
 
 namespace fx {
 
@@ -154,32 +155,6 @@ inline void FillPixel(T *out, int32_t step, const ConvertedColor &fill) {
         out[2] = static_cast<T>(fill.red);
     }
 }
-
-// Every row of a rectangle, entry i holding bitmap row rect.top + i, each
-// row zero-filled and `extraBytes` longer than a row buffer.
-class RowArray {
-  public:
-    int Allocate(const RowAccess &access, const RECT &rect, int32_t extraBytes = 0) {
-        top_ = rect.top;
-        return rows_.Allocate(static_cast<size_t>(rect.bottom - rect.top),
-                              static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes), FX_HERE);
-    }
-    // Reads the rows; the first failing get ends it with its status.
-    int Read(const RowAccess &access) {
-        for (int32_t i = 0; i < count();) {
-            const int rc = PlatRowGet(access.context(), rows_[static_cast<size_t>(i)], top_ + i, 0, 0);
-            if (rc != RC_SUCCESS) return rc;
-            i += rc;
-        }
-        return RC_SUCCESS;
-    }
-    uint8_t *const *rows() const { return rows_.rows(); }
-    int32_t count() const { return static_cast<int32_t>(rows_.size()); }
-
-  private:
-    BlockTable rows_;
-    int32_t top_ = 0;
-};
 
 // N rows around the output row: the ring of buffers and its ordered view,
 // in which index half = N / 2 is the current row and rows above or below

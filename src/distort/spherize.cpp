@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kMaxAmount = 500;
 constexpr uint32_t kDirectionBits = 0xF0;
-constexpr double kHalfPi = 1.57079632675;
 
 // Remapped distance for r <= R: a pinch pulls the sine of the angle
 // out to the rim, a bulge spreads the arc sine.

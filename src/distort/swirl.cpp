@@ -10,8 +10,6 @@
 namespace fx {
 namespace {
 
-constexpr double kTwoPi = 6.283185307;
-
 struct SwirlGeometry {
     RECT rect;
     int32_t count;  // rows of the rectangle

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/checks.h"
+#include "frame/constants.h"
 #include "frame/color.h"
 #include "frame/guards.h"
 #include "frame/rect.h"

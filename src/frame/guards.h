@@ -118,9 +118,12 @@ class BlockTable {
     BlockTable &operator=(const BlockTable &) = delete;
     ~BlockTable() { Reset(); }
 
-    // The table and every row, cleared to zero; RC_OUT_OF_MEMORY when any
-    // allocation fails (what was allocated is released on exit).
-    int Allocate(size_t count, size_t rowBytes, int32_t line, const char *file) {
+    enum class Fill : uint8_t { Cleared, Uncleared };
+
+    // The table and every row, cleared to zero unless the caller overwrites
+    // every byte; RC_OUT_OF_MEMORY when any allocation fails (what was
+    // allocated is released on exit).
+    int Allocate(size_t count, size_t rowBytes, int32_t line, const char *file, Fill fill = Fill::Cleared) {
         Reset();
         file_ = file;
         line_ = line;
@@ -131,7 +134,7 @@ class BlockTable {
         for (size_t i = 0; i < count; ++i) {
             rows_[i] = static_cast<uint8_t *>(PlatAllocMemory(rowBytes, 1, line, file));
             if (rows_[i] == nullptr) return RC_OUT_OF_MEMORY;
-            std::memset(rows_[i], 0, rowBytes);
+            if (fill == Fill::Cleared) std::memset(rows_[i], 0, rowBytes);
         }
         return RC_SUCCESS;
     }

@@ -14,7 +14,6 @@ constexpr uint32_t kParamsSize = 32;
 constexpr uint32_t kShapeMask = 0x0F;
 constexpr uint32_t kPaletteMask = 0xF0;
 constexpr uint32_t kMaxTransparency = 100;
-constexpr double kPi = 3.1415926535;
 
 struct PaletteEntry {
     uint32_t red, green, blue;

@@ -81,45 +81,6 @@ void PaintGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t til
 
 } // namespace
 
-void FreeRowArray(uint8_t **rows, int32_t count) {
-    if (rows == nullptr) return;
-    for (int32_t i = 0; i < count; ++i)
-        if (rows[i] != nullptr) PlatFreeMemory(rows[i], FX_HERE);
-    PlatFreeMemory(rows, FX_HERE);
-}
-
-void FreeRowArray(uint8_t **first, uint8_t **second, int32_t count) {
-    for (uint8_t **rows : {first, second})
-        if (rows != nullptr)
-            for (int32_t i = 0; i < count; ++i)
-                if (rows[i] != nullptr) PlatFreeMemory(rows[i], FX_HERE);
-    if (first != nullptr) PlatFreeMemory(first, FX_HERE);
-    if (second != nullptr) PlatFreeMemory(second, FX_HERE);
-}
-
-int ReadRowArray(RowArray *out, RowContext context, const RECT &rect) {
-    out->Reset();
-    const int32_t count = std::max(rect.bottom - rect.top, 0);
-    auto **rows = static_cast<uint8_t **>(PlatAllocMemory(static_cast<size_t>(count), sizeof(uint8_t *), FX_HERE));
-    if (rows == nullptr) return RC_OUT_OF_MEMORY;
-    const auto rowBytes = static_cast<size_t>(PlatRowByteCount(context));
-    for (int32_t i = 0; i < count; ++i) {
-        rows[i] = static_cast<uint8_t *>(PlatAllocMemory(rowBytes, 1, FX_HERE));
-        if (rows[i] == nullptr) {
-            FreeRowArray(rows, i);
-            return RC_OUT_OF_MEMORY;
-        }
-    }
-    out->rows_ = rows;
-    out->count_ = count;
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        const int rc = PlatRowGet(context, rows[y - rect.top], y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
-    return RC_SUCCESS;
-}
-
 int CopyBlock(const uint8_t *const *src, const RECT &srcRect, uint8_t *const *dst, const RECT &dstRect,
               int32_t pixelStep, int32_t bitsPerSample) {
     const int64_t pixelBytes = int64_t{pixelStep} * (bitsPerSample / 8);

@@ -7,47 +7,9 @@
 #include <cstdint>
 
 #include "frame/frame.h"
+#include "frame/rowarray.h"
 
 namespace fx {
-
-// ---- Row tables ----
-
-// Releases rows[0 .. count - 1] that are not null, then the table; nothing
-// for a null table. The pair form releases the rows of both tables first,
-// then both tables.
-void FreeRowArray(uint8_t **rows, int32_t count);
-void FreeRowArray(uint8_t **first, uint8_t **second, int32_t count);
-
-// A table of row buffers for a rectangle: entry i holds row top + i in the
-// row layout of the access it was read from, each row its own block.
-// Released on exit.
-class RowArray {
-  public:
-    RowArray() = default;
-    RowArray(const RowArray &) = delete;
-    RowArray &operator=(const RowArray &) = delete;
-    ~RowArray() { Reset(); }
-
-    void Reset() {
-        FreeRowArray(rows_, count_);
-        rows_ = nullptr;
-        count_ = 0;
-    }
-    uint8_t **rows() const { return rows_; }
-    int32_t count() const { return count_; }
-    uint8_t *operator[](int32_t i) const { return rows_[i]; }
-
-  private:
-    friend int ReadRowArray(RowArray *out, RowContext context, const RECT &rect);
-    uint8_t **rows_ = nullptr;
-    int32_t count_ = 0;
-};
-
-// Allocates a table for rows rect.top .. rect.bottom - 1 (PlatRowByteCount
-// bytes each) and reads every row into it; the access must be started.
-// RC_OUT_OF_MEMORY leaves nothing allocated; a failing read returns its
-// status with the table still in *out.
-int ReadRowArray(RowArray *out, RowContext context, const RECT &rect);
 
 // Copies a block of pixels: rows srcRect.top .. bottom - 1 of src, from pixel
 // srcRect.left, to dst from (dstRect.left, dstRect.top). The row count comes
