@@ -3,6 +3,15 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> BlurEffects() { return {}; }
+extern const Effect kRadialBlur;
+extern const Effect kZoomBlur;
+extern const Effect kWind;
+
+std::span<const Effect *const> BlurEffects() {
+    static constexpr const Effect *kList[] = {
+        &kRadialBlur, &kZoomBlur, &kWind,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog
