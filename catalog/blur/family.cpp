@@ -6,10 +6,11 @@ namespace fx::catalog {
 extern const Effect kRadialBlur;
 extern const Effect kZoomBlur;
 extern const Effect kWind;
+extern const Effect kRev;
 
 std::span<const Effect *const> BlurEffects() {
     static constexpr const Effect *kList[] = {
-        &kRadialBlur, &kZoomBlur, &kWind,
+        &kRadialBlur, &kZoomBlur, &kWind, &kRev,
     };
     return kList;
 }

@@ -91,6 +91,25 @@ FX_EXPORT int FX_API Fx_ZoomBlurBitmap(BitmapRecord *bitmap, uint32_t sampleCoun
  */
 FX_EXPORT int FX_API Fx_WindBitmap(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t opacity);
 
+/* ---- Rev ---------------------------------------------------------------------
+ * Redraws the processing rectangle as a stack of luminance traces, as on a
+ * waveform monitor: every (spacing + 1)-th row is read as grey levels and
+ * plotted as white dots on black, the dot of level v raised
+ * (K / 2 + v * height) / K rows above its row (K = 256, or 65536 on 12-, 16-,
+ * 48- and 64-bit bitmaps). Every pixel of the rectangle (inside the region)
+ * becomes black or white (255, 65535 at 16-bit samples, on every colour
+ * sample; a fourth sample keeps its value). Rows above the rectangle are
+ * never written: dots that would land there are lost. spacing 0 with
+ * height 0 turns every pixel white.
+ *
+ * spacing: rows skipped between traces, at most the bitmap height.
+ * height: rise of a white dot in rows, at most the bitmap height.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * spacing and height (RC_BAD_PARAMETER), then the storage kind. The
+ * orientation is set to 1 for the call. Draws no random numbers.
+ */
+FX_EXPORT int FX_API Fx_RevEffectBitmap(BitmapRecord *bitmap, uint32_t spacing, uint32_t height);
+
 #ifdef __cplusplus
 }
 #endif
