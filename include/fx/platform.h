@@ -243,6 +243,18 @@ FX_EXPORT int FX_API PlatSignalUnchanged(void);
 
 typedef struct PlatRowAccess *RowContext;
 
+/* Row modes. 2 is the normal mode: rows in the bitmap's own layout (see
+   "Pixels"). Bit 0x10 gives one 8-bit grey sample per pixel of any depth
+   (colour: (2R + 5G + B) / 8 of the samples, 16-bit samples by their high
+   byte, palette pixels their entry's grey); bit 0x100 one 16-bit grey
+   sample (8-bit levels x 257). A grey put writes the level into blue, green
+   and red (palette: the nearest entry) and keeps a fourth sample. Both bits
+   together: PLAT_ERR_INVALID_ARGUMENT. Bit 0x80 and all other bits are
+   accepted and change nothing. */
+#define PLAT_ROW_NORMAL 2
+#define PLAT_ROW_GREY8 0x10
+#define PLAT_ROW_GREY16 0x100
+
 FX_EXPORT int FX_API PlatRowBegin(BitmapRecord *bitmap, RowContext *context, int32_t mode);
 FX_EXPORT int32_t FX_API PlatRowPixelStep(RowContext context);
 FX_EXPORT int32_t FX_API PlatRowByteCount(RowContext context);
