@@ -288,9 +288,25 @@ FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size
 
 /* ---- Image helper operations ------------------------------------------ */
 
+/* The whole-bitmap image operations below read the whole bitmap (in its
+   current view) and write only inside an attached region. */
+
+/* Adds grain: every pixel gets one offset n, uniform in -a .. a with
+   a = amount x M / 1000 (M the row samples' maximum, 255 or 65535), on each
+   colour or grey sample, clamped; a fourth sample is kept. n comes from a
+   hash of the pixel's view position and the amount: the same call gives the
+   same grain, and PlatRand is neither drawn from nor reseeded. amount 0..1000
+   (0 changes nothing), else PLAT_ERR_INVALID_ARGUMENT; mode 0 only, else
+   PLAT_ERR_UNSUPPORTED. */
+FX_EXPORT int FX_API PlatAddNoise(BitmapRecord *bitmap, uint32_t amount, int32_t mode);
+
 /* ordered[j] = ring[(centre + j - count / 2) mod count]. */
 FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_t count,
                                        int32_t centre);
+/* The same order for the window slides: window[j] is the ring row j - count / 2
+   rows from the centre row, the centre at count / 2. */
+FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
+                                         int32_t centre);
 /* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
    red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
    are the 8-bit values x 257. */
