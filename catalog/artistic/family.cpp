@@ -4,10 +4,12 @@
 namespace fx::catalog {
 
 extern const Effect kAging;
+extern const Effect kColoredPencil;
 
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
+        &kColoredPencil,
     };
     return kList;
 }

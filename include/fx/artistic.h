@@ -46,6 +46,32 @@ FX_EXPORT int FX_API Fx_AgingBitmap(BitmapRecord *bitmap, uint32_t horizontalScr
                                     uint32_t maxWalkLength, uint32_t scratchColor,
                                     uint32_t spotColor, uint32_t walkColor, uint32_t flags);
 
+/* ---- Coloured pencil -----------------------------------------------------
+ * Turns the picture into something like a coloured-pencil drawing: every
+ * sample c is compared with the largest (a) and the smallest (b) value of
+ * its channel in the (2 size + 1) square around it (PlatColoredPencilStepA
+ * and ...StepB on two copies). With d = max(a - c, c - b) and s =
+ * strength / 100, the sample becomes
+ *   trunc(s (e (M - c) - c d / M) + c), clamped to 0..M,
+ * where M is 255 (8-bit samples) or 65535 (16-bit), e = 0 for d = 0, else
+ * 1 / (d / sqrt(c + 1) / k + 1) with k = 3 (8-bit) or 48 (16-bit): small
+ * differences whiten, large ones darken, a flat area stays as it is. Every
+ * sample of a pixel goes through the rule, a fourth one too.
+ *
+ * strength: percent, 0..100; 0 changes nothing and returns RC_SUCCESS before
+ *   any further check.
+ * size: pixels, 0..100, the reach of the neighbourhood; 0 leaves a = b = c,
+ *   so nothing changes.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits, then
+ *   strength 0, storage kind, size or strength above 100 (RC_BAD_PARAMETER).
+ *   The allocated flag is not tested: an unallocated bitmap fails in the
+ *   first copy with the platform's code.
+ * Region: the neighbourhoods read the whole bitmap; only pixels inside the
+ *   region change. The view orientation is neither read nor changed.
+ * Deterministic; draws nothing. Progress: the row puts, 0..100.
+ */
+FX_EXPORT int FX_API Fx_ColoredPencilBitmap(BitmapRecord *bitmap, uint32_t strength, uint32_t size);
+
 #ifdef __cplusplus
 }
 #endif
