@@ -72,6 +72,34 @@ FX_EXPORT int FX_API Fx_AgingBitmap(BitmapRecord *bitmap, uint32_t horizontalScr
  */
 FX_EXPORT int FX_API Fx_ColoredPencilBitmap(BitmapRecord *bitmap, uint32_t strength, uint32_t size);
 
+/* ---- Glow filter ---------------------------------------------------------
+ * Replaces every sample by the local contrast around it, so edges glow on a
+ * dark ground. For each channel, S is the sum of |v - c| over the N x N
+ * window of the sample c, rows y - (N - 1) / 2 .. y + N / 2 and columns
+ * x - (N - 1) / 2 .. x + N / 2, each clamped to the bitmap (edge samples
+ * repeat; an even N reaches one row further down and one column further
+ * right). With m = N * N - 1:
+ *   8-bit samples:  u = min(255, gain * (S / m)), kept when u > level;
+ *   16-bit samples: u = min(65535, gain * S / m), kept when u >= level;
+ * else the sample becomes 0. Every sample of a pixel, a fourth one too.
+ *
+ * windowSize: N, pixels, at least 1; 1 changes nothing (RC_SUCCESS). A
+ *   window whose ring of N rows would exceed 2 GiB, or N above 2^24, gives
+ *   RC_OUT_OF_MEMORY.
+ * gain: any; products are formed without overflow and clamp at the maximum.
+ * level: 0..255 on 8-bit samples (grey 8, 24, 32 bits, palette images),
+ *   0..4095 on 12-bit grey (scaled to (level << 4) | 0xF), 0..65535 on
+ *   16-bit grey, 48 and 64 bits.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ *   storage kind, N 0 (RC_BAD_PARAMETER), N 1, the level (RC_BAD_PARAMETER).
+ * Region: windows read the whole bitmap; only pixels inside the region
+ *   change; an empty region reads and writes nothing and succeeds. The view
+ *   orientation is neither read nor changed.
+ * Deterministic; draws nothing. Progress: the row puts, 0..100.
+ */
+FX_EXPORT int FX_API Fx_GlowFilterBitmap(BitmapRecord *bitmap, uint32_t windowSize, uint32_t gain,
+                                         uint32_t level);
+
 #ifdef __cplusplus
 }
 #endif
