@@ -53,9 +53,9 @@ class WindowSlide {
                 const int rc = PlatRowGet(context, ring[Slot(next - first)], row, 0, 0);
                 if (rc != RC_SUCCESS) return rc;
             }
-            // The slot of row y - up comes first; PlatOrderRowRing puts the
-            // slot it is given at index N / 2.
-            PlatOrderRowRing(reinterpret_cast<void *const *>(ring), reinterpret_cast<void **>(window_.get()),
+            // The slot of row y - up comes first; the ordering puts the slot
+            // it is given at index N / 2.
+            PlatOrderRowWindow(reinterpret_cast<void *const *>(ring), reinterpret_cast<void **>(window_.get()),
                              static_cast<int32_t>(n_), static_cast<int32_t>(Slot(y - up - first + down)));
             std::memcpy(output, window_[static_cast<size_t>(up)], rowBytes_);
             compute(const_cast<const uint8_t *const *>(window_.get()), output, y);
