@@ -100,6 +100,61 @@ FX_EXPORT int FX_API Fx_ColoredPencilBitmap(BitmapRecord *bitmap, uint32_t stren
 FX_EXPORT int FX_API Fx_GlowFilterBitmap(BitmapRecord *bitmap, uint32_t windowSize, uint32_t gain,
                                          uint32_t level);
 
+/* ---- Coloured pencil, extended -------------------------------------------
+ * Pencil strokes from noise smeared along a direction, under a glowing edge
+ * layer (Fx_GlowFilterBitmap of a copy of the image, screened over the
+ * strokes with paste 0x601).
+ *   PENCIL_EXT_DIRECTED: the image gets noise (firstNoise), the smear
+ *     (PlatDirectionalBlur, strokeLength at strokeAngle) and noise again
+ *     (secondNoise), then the glow layer over the region's bounds.
+ *   PENCIL_EXT_LAYERS (wins over DIRECTED): the image is split in a dark
+ *     layer (pixels with a colour sample in 1..127 by its 8-bit value, the
+ *     high byte of a 16-bit sample; else black) and a light one (a sample in
+ *     128..255); each gets the noise and smear, the dark one at 135 degrees,
+ *     the light one at 45, and they are combined by the lighter sample
+ *     (paste 0x300) under the glow layer. The caller's record then receives
+ *     new storage holding the result (same size, depth, view and region).
+ *   PENCIL_EXT_BLEND_SOURCE: after a successful run the source image, copied
+ *     before anything else, is averaged back over the result (paste 0x900).
+ *
+ * glowWindow, glowGain, glowLevel: as Fx_GlowFilterBitmap (window, gain,
+ *   level); the level is first checked against 0..255 up to 8 bits per
+ *   pixel, 0..4095 at 12, else 0..65535, then by the glow filter itself
+ *   (0..255 on 24 and 32 bits).
+ * firstNoise, secondNoise: PlatAddNoise amounts, 0..1000 (0: none).
+ * strokeLength: pixels, as PlatDirectionalBlur takes it (|L|, 0 and 1 no
+ *   smear).
+ * strokeAngle: hundredths of a degree, -18000..18000, counter-clockwise from
+ *   +x with y up; used (and checked) only in the directed mode.
+ * flags: PENCIL_EXT_*; other bits are ignored; neither LAYERS nor DIRECTED
+ *   gives RC_BAD_PARAMETER.
+ * Checks: with BLEND_SOURCE the source copy first (a null bitmap gives the
+ *   copy's RC_NULL_ARGUMENT); the mode; then null bitmap (RC_BAD_PARAMETER),
+ *   structure size, storage kind, glow level, first noise, angle, second
+ *   noise (RC_BAD_PARAMETER). The allocated flag and grey 32 bits are not
+ *   tested; the platform operations refuse what they cannot work on.
+ * Region: every inner operation reads the whole bitmap and writes only
+ *   inside the region; pixels outside it stay as they were in both modes.
+ *   The view orientation is neither read nor changed.
+ * Progress: overall percentages between the inner steps, which report
+ *   nothing. Directed: 15, 30, 45, 60, 75, 90, 100. Layered: 5, 8, 10, 13,
+ *   15, 17, 20, then 20 + 10 y / bottom after each row y of the band split,
+ *   33, 35, 38, 40, 43, 45, 48, 50, 53, 85, 90, 95, 100. A stop asked at any
+ *   report ends the effect with that code and the callback restored; in the
+ *   directed mode the bitmap keeps the steps already done, in the layered
+ *   mode it is untouched (the result is given to the caller only after the
+ *   last report).
+ * Deterministic: PlatAddNoise's grain comes from the pixel positions; no
+ *   PlatRand draws.
+ */
+#define PENCIL_EXT_LAYERS 0x01u
+#define PENCIL_EXT_DIRECTED 0x02u
+#define PENCIL_EXT_BLEND_SOURCE 0x10u
+
+FX_EXPORT int FX_API Fx_ColoredPencilBitmapExt(BitmapRecord *bitmap, uint32_t glowWindow, uint32_t glowGain,
+                                               uint32_t glowLevel, uint32_t firstNoise, int32_t strokeLength,
+                                               uint32_t secondNoise, int32_t strokeAngle, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif

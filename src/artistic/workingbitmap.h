@@ -29,6 +29,13 @@ class WorkingBitmap {
         if ((record_.get()->flags & PLAT_BITMAP_ALLOCATED) != 0) PlatFreeBitmap(record_.get());
         record_.Reset();
     }
+    // Hands the storage to target, whose own storage must be gone: target
+    // then describes this bitmap, and this record is released empty.
+    void MoveInto(BitmapRecord *target) {
+        *target = *record_.get();
+        std::memset(record_.get(), 0, sizeof(BitmapRecord));
+        record_.Reset();
+    }
     BitmapRecord *get() const { return record_.get(); }
     explicit operator bool() const { return static_cast<bool>(record_); }
 
