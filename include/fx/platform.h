@@ -193,6 +193,13 @@ FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinat
                                      const BitmapRecord *source, int32_t sourceLeft,
                                      int32_t sourceTop, uint32_t operation);
 
+/* Turns the bitmap in place into 8-bit grey (colour order 2): same size,
+   view and region; each pixel's level as the row access's grey mode reads
+   it ((2R + 5G + B) / 8, 16-bit samples by their high byte, palette pixels
+   their entry's grey). Already 8-bit grey: unchanged. bitsPerPixel 8 only,
+   else PLAT_ERR_UNSUPPORTED. On failure the bitmap is as it was. */
+FX_EXPORT int FX_API PlatConvertToGray(BitmapRecord *bitmap, int32_t bitsPerPixel);
+
 /* ---- Regions ----------------------------------------------------------- */
 
 /* How a new shape combines with the region already attached. */
