@@ -155,6 +155,46 @@ FX_EXPORT int FX_API Fx_ColoredPencilBitmapExt(BitmapRecord *bitmap, uint32_t gl
                                                uint32_t glowLevel, uint32_t firstNoise, int32_t strokeLength,
                                                uint32_t secondNoise, int32_t strokeAngle, uint32_t flags);
 
+/* ---- Diffuse glow --------------------------------------------------------
+ * Makes the bright parts of the picture (the dark ones with a negative
+ * threshold) glow in a colour. A grey copy of the image (PlatConvertToGray)
+ * becomes a mask: with t = threshold * 255 / 1000 (truncated), for t > 0
+ * grey levels from 255 - t up are glow sources, for t <= 0 those below -t.
+ * The mask is blurred with a Gaussian (PlatMakeGaussKernel, sigma =
+ * ((s / 10 + 1) * 2 + 0.5) / 3, s = glowSize / 4 + 50, radius trunc(3
+ * sigma): 12 to 62 pixels), down the columns first and then along each
+ * row; m is 0 at the sources and 255 far from them. Each pixel of the
+ * rectangle is blended toward the colour with weight
+ *   j = clamp(255 - m * clearAmount / 1000 - n, 0, 255),
+ * n = rand() % (2 A + 1) - A, A = (grain * 255 + 500) / 1000:
+ *   sample = (255 - j) * p / 255 + colour * j / 255, each product truncated.
+ * A fourth sample is left as it is.
+ *
+ * threshold: -1000..1000; 0 makes no sources (only the clear amount tints
+ *   the image), 1000 makes every pixel a source, -1000 every pixel but
+ *   white.
+ * clearAmount: 0..1000, how far from the sources the image stays clear of
+ *   the colour (1000: untouched there, 0: tinted everywhere).
+ * glowSize: 0..1000, the reach of the blur.
+ * grain: 0..1000, the amplitude of the random variation of the weight.
+ * glowColor: 0x00BBGGRR (16-bit samples take the 8-bit values x 257; a
+ *   grey bitmap its level (2R + 5G + B) / 8).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ *   storage kind, then threshold, clear amount, glow size, grain
+ *   (RC_BAD_PARAMETER). There is no value that changes nothing.
+ * Region: the column blur thresholds and reads whole columns, so a source
+ *   above or below the region glows into it; it writes the mask only inside
+ *   the region, and the row blur then reads, beside the region, the grey
+ *   copy as it was. Only pixels inside the region change.
+ *   Works in orientation 1 and gives the caller's orientation back.
+ * Determinism: one PlatRand draw per pixel of the rectangle, row by row, left
+ *   to right, also with grain 0; the generator is not seeded, so a caller
+ *   who seeds it with PlatSrand gets the same picture again.
+ * Progress: 0..50 over the column pass, 51..100 over the rows.
+ */
+FX_EXPORT int FX_API Fx_DiffuseGlowBitmap(BitmapRecord *bitmap, int32_t threshold, uint32_t clearAmount,
+                                          uint32_t glowSize, uint32_t grain, uint32_t glowColor);
+
 #ifdef __cplusplus
 }
 #endif
