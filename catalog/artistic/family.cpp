@@ -4,10 +4,16 @@
 namespace fx::catalog {
 
 extern const Effect kAging;
+extern const Effect kColoredPencil;
+extern const Effect kGlowFilter;
+extern const Effect kDiffuseGlow;
 
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
+        &kColoredPencil,
+        &kGlowFilter,
+        &kDiffuseGlow,
     };
     return kList;
 }

@@ -332,6 +332,31 @@ FX_EXPORT int FX_API PlatColorToSamples(void *buffer, uint32_t colour, int32_t b
    offsets in hundredths, summing to 10000. */
 FX_EXPORT void FX_API PlatInitBilinearTable(int32_t (*table)[101][4]);
 
+/* Every sample (all samples of a pixel) becomes the maximum (step A) or the
+   minimum (step B) of its channel over the (2 size + 1) square around it,
+   edges repeated; size 0 changes nothing, a negative size is
+   PLAT_ERR_INVALID_ARGUMENT. Reads the whole bitmap, writes only inside its
+   region. */
+FX_EXPORT int FX_API PlatColoredPencilStepA(BitmapRecord *bitmap, int32_t size);
+FX_EXPORT int FX_API PlatColoredPencilStepB(BitmapRecord *bitmap, int32_t size);
+/* Smears the bitmap along a direction: angle in hundredths of a degree,
+   counter-clockwise from +x with y up (4500 runs to the upper right). With
+   L = |length| (capped at twice the longer side, which changes nothing),
+   each pixel becomes the rounded mean of the positions -(L - 1) / 2 .. L / 2
+   on the digital line through it: one pixel per column with row offset
+   round((x + k) t) - round(x t), t = -tan(angle), when |cos| >= |sin|, else
+   one pixel per row with t = -cot(angle). Positions off the bitmap are
+   skipped; L <= 1 changes nothing. Colour samples only (a fourth sample is
+   kept); mode must be 1, else PLAT_ERR_UNSUPPORTED. Writes only inside the
+   region. */
+FX_EXPORT int FX_API PlatDirectionalBlur(BitmapRecord *bitmap, int32_t length, int32_t angle,
+                                         int32_t mode);
+/* Fills 2r + 1 weights, r = trunc(3 sigma): entry l is
+   round(1000 exp(-(r - l)^2 / (2 sigma^2))), mirrored about the centre r,
+   which weighs 1000. Returns the total weight, or -1 for a null kernel, a
+   sigma not finite or <= 0, or r > 32767. */
+FX_EXPORT int32_t FX_API PlatMakeGaussKernel(uint16_t *kernel, double sigma);
+
 /* ---- Random numbers and clocks ----------------------------------------- */
 
 /* The classic C runtime generator, per thread: 0..32767, state 1 until seeded. */
