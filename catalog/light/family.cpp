@@ -3,6 +3,13 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> LightEffects() { return {}; }
+extern const Effect kVignette;
+
+std::span<const Effect *const> LightEffects() {
+    static constexpr const Effect *kList[] = {
+        &kVignette,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog
