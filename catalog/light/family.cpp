@@ -3,10 +3,12 @@
 
 namespace fx::catalog {
 
+extern const Effect kLight;
 extern const Effect kVignette;
 
 std::span<const Effect *const> LightEffects() {
     static constexpr const Effect *kList[] = {
+        &kLight,
         &kVignette,
     };
     return kList;

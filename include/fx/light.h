@@ -12,6 +12,74 @@
 extern "C" {
 #endif
 
+/* ---- Light ---------------------------------------------------------------
+ * Relights the processing rectangle (the region's bounds, or the bitmap):
+ * an ambient light scales every pixel, then each light of the list adds its
+ * colour, evenly (uniform) or as an elliptical spot, and after each light a
+ * brightness factor scales every pixel again. The export works in the
+ * bitmap's current view and leaves the orientation alone; coordinates are
+ * pixels of that view.
+ *
+ * Fx_LightBitmap(bitmap, lights, count, brightness, ambientLevel, ambientColor)
+ *   lights       an array of exactly count records, applied in order.
+ *   count        1 or more.
+ *   brightness   percent, any value: sample v becomes min(full, v x
+ *                brightness / 100) after each light (and so count times).
+ *   ambientLevel percent, any value, and ambientColor 0x00BBGGRR: first
+ *                every colour sample v becomes min(full, v x level / 100 x
+ *                C / full), C the ambient colour's sample (x 257 at 16 bits,
+ *                the grey level (2R + 5G + B) / 8 on grey pixels). Level 100
+ *                with white keeps the picture; level 0 turns it black.
+ *
+ * LightSource fields:
+ *   structSize  sizeof(LightSource), 44; only the first record's is read.
+ *   x, y        the spot's centre, rect.left .. rect.right and rect.top ..
+ *               rect.bottom (the right and bottom edges included).
+ *   width, height  the spot ellipse, pixels, width >= height (unsigned);
+ *               semi-axes a = (width + 1) >> 1, b = (height + 1) >> 1 in
+ *               32-bit unsigned arithmetic. A spot with a or b of 0 (height
+ *               0, or width 0xFFFFFFFF) lights nothing.
+ *   angle       rotation, hundredths of a degree, -36000 .. 36000.
+ *   intensity   percent, any value (negative darkens).
+ *   falloff     0 .. 100: a larger value fades the spot sooner.
+ *   color       0x00BBGGRR.
+ *   additive    0 .. 100 percent of the light added as colour; the rest
+ *               scales the pixel.
+ *   uniform     1: the whole rectangle, s' = g/100 (s + O u / 100) +
+ *               (100 - g)/100 s (u intensity, g additive, O the colour's
+ *               sample); additive 0 changes nothing. 0: the spot.
+ * A spot lights the pixels with H = 1000 (Y^2/b^2 + X^2/a^2) < 1000, (X, Y)
+ * the pixel's offset turned by the angle; the light is full at the focus
+ * (-c, 0), c = sqrt|a^2 - b^2|, falls to 0 at distance a + c (sooner with
+ * falloff) and over the last 5 % of H; the rim itself takes none.
+ * A fourth sample gets neither ambient, light nor brightness.
+ *
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, null lights (RC_NULL_ARGUMENT), the first record's size
+ * (RC_WRONG_STRUCT_SIZE), count below 1, then record by record x, y, angle,
+ * falloff, uniform, additive, width >= height (RC_BAD_PARAMETER). Only
+ * pixels inside the region change. Progress runs from 0 to 100 percent.
+ * The records are only read.
+ */
+typedef struct LightSource {
+    int32_t structSize; /* 44 */
+    int32_t x;
+    int32_t y;
+    uint32_t width;
+    uint32_t height;
+    int32_t angle;
+    int32_t intensity;
+    uint32_t falloff;
+    uint32_t color;
+    uint32_t additive;
+    int32_t uniform;
+} LightSource;
+
+typedef char fx_light_source_is_44_bytes[(sizeof(LightSource) == 44) ? 1 : -1];
+
+FX_EXPORT int FX_API Fx_LightBitmap(BitmapRecord *bitmap, const LightSource *lights, int32_t count,
+                                    uint32_t brightness, uint32_t ambientLevel, uint32_t ambientColor);
+
 /* ---- Vignette ------------------------------------------------------------
  * Fades the picture towards a colour by each pixel's distance from a
  * centre, measured as a square, a rectangle, a circle or an ellipse. The
