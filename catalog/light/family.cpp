@@ -3,11 +3,13 @@
 
 namespace fx::catalog {
 
+extern const Effect kLensFlare;
 extern const Effect kLight;
 extern const Effect kVignette;
 
 std::span<const Effect *const> LightEffects() {
     static constexpr const Effect *kList[] = {
+        &kLensFlare,
         &kLight,
         &kVignette,
     };

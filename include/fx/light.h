@@ -12,6 +12,49 @@
 extern "C" {
 #endif
 
+/* ---- Lens flare ----------------------------------------------------------
+ * Lights the picture as if a bright light at `center` shone into a camera
+ * lens: glows around the source, ghosts (discs, halos and rings) strung
+ * along the line from the source through the middle of the processing
+ * rectangle, and a starburst of thin rays out of the source. Everything
+ * brightens towards full scale (one ghost kind darkens slightly far inside
+ * its radius).
+ *
+ * Fx_LensFlareBitmap(bitmap, center, brightness, type, color)
+ *   center      the light source, pixels of orientation 1; must lie inside
+ *               the processing rectangle (left <= x < right, top <= y <
+ *               bottom).
+ *   brightness  percent, any value: scales the ghost colours (each at most
+ *               255 x), the radii and strength of the glows around the
+ *               source and the strength of the rays. 0 leaves the picture
+ *               as it is (the rays still draw their random lengths).
+ *   type        0, 1 or 2: three sets of ghosts (24, 20, 24 elements) and
+ *               ray patterns (a fan of 3 rays every 5 degrees, 3 every 7, 4
+ *               every 10).
+ *   color       0x00BBGGRR of the widest glow. On a 12- or 16-bit grey
+ *               bitmap a colour with bit 0x4000000 set is the grey level
+ *               (color >> 8) & 0xFF x 0x010101.
+ * Sizes follow the rectangle's width W: the ghosts' radii are fractions of
+ * W and the rays reach up to 0.35 W (a rectangle under 6 pixels wide gets
+ * no ray pixels). A rectangle larger than 520 pixels either way has its
+ * glows and ghosts drawn on a black copy whose longer side is 520 pixels
+ * (the shorter at least 1), resampled to the rectangle's size and screened
+ * onto it (d + s - d s / full): brighter, never darker, and up to rounding
+ * what direct lighting gives; only pixels inside the region change. The
+ * rays are drawn at full size over the region's bounding rectangle, not
+ * masked by the region, and may touch the column just right of it.
+ *
+ * Determinism: the ray lengths come from PlatRand, which the effect does
+ * not seed; the same generator state gives the same rays.
+ *
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, then a centre outside the rectangle and a type other than
+ * 0 .. 2 (RC_BAD_PARAMETER). Progress: glows and ghosts 0 .. 80 percent,
+ * rays 81 .. 100. A failure in the ray stage leaves the glows in place.
+ */
+FX_EXPORT int FX_API Fx_LensFlareBitmap(BitmapRecord *bitmap, POINT center, uint32_t brightness, int32_t type,
+                                        uint32_t color);
+
 /* ---- Light ---------------------------------------------------------------
  * Relights the processing rectangle (the region's bounds, or the bitmap):
  * an ambient light scales every pixel, then each light of the list adds its
