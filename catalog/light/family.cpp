@@ -3,6 +3,7 @@
 
 namespace fx::catalog {
 
+extern const Effect kFunctionalLight;
 extern const Effect kLensFlare;
 extern const Effect kLight;
 extern const Effect kVignette;
@@ -10,6 +11,7 @@ extern const Effect kVignette;
 std::span<const Effect *const> LightEffects() {
     static constexpr const Effect *kList[] = {
         &kLensFlare,
+        &kFunctionalLight,
         &kLight,
         &kVignette,
     };

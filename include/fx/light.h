@@ -123,6 +123,68 @@ typedef char fx_light_source_is_44_bytes[(sizeof(LightSource) == 44) ? 1 : -1];
 FX_EXPORT int FX_API Fx_LightBitmap(BitmapRecord *bitmap, const LightSource *lights, int32_t count,
                                     uint32_t brightness, uint32_t ambientLevel, uint32_t ambientColor);
 
+/* ---- Functional light ----------------------------------------------------
+ * Lights the picture with one of three light models, chosen by the
+ * record's flags, in view orientation 1 (the caller's orientation is put
+ * back on every exit). Coordinates are pixels of orientation 1.
+ *
+ * FunctionalLightParams fields:
+ *   structSize  sizeof(FunctionalLightParams), 48.
+ *   x, y        the light, bitmap pixels (any value).
+ *   radiusX, radiusY  reach of the light, pixels, at least 1 (radiusY: the
+ *               spot's second semi-axis).
+ *   angle       hundredths of a degree, -36000 .. 36000: the directional
+ *               light's direction, the spot's turn.
+ *   intensity   percent, 0 .. 1000.
+ *   ambient     percent of the picture kept, 0 .. 200.
+ *   falloff     0 .. 100: the weight's exponent p = 0.5 + falloff / 25.
+ *   color       0x00BBGGRR of the light (x 257 at 16 bits, the grey level
+ *               (2R + 5G + B) / 8 on grey pixels).
+ *   reserved    0.
+ *   flags       FUNCTIONAL_LIGHT_MODEL_1, _2 or _3; with several, the first
+ *               in that order; other bits are not read.
+ * Weights w, with (dx, dy) the pixel's offset from (x, y) and theta the
+ * angle:
+ *   model 1, point        (1 - min(1, |(dx, dy)| / radiusX))^p
+ *   model 2, directional  (1 - clamp((dx cos theta + dy sin theta) / radiusX,
+ *                         0, 1))^p: full behind the light, fading out over
+ *                         radiusX towards theta
+ *   model 3, spot         (1 - min(1, sqrt((X / radiusX)^2 + (Y / radiusY)^2)))^p,
+ *                         X = dx cos theta + dy sin theta,
+ *                         Y = -dx sin theta + dy cos theta
+ * Every colour sample s becomes s x ambient / 100 + w x intensity / 100 x C
+ * (double, clamped, truncated); a fourth sample keeps its value. Ambient
+ * 100 with intensity 0 keeps the picture.
+ *
+ * Checks: null bitmap or record (RC_NULL_ARGUMENT), structure size, grey
+ * 32 bits, storage kind, record size (RC_WRONG_STRUCT_SIZE), no model flag
+ * (RC_BAD_PARAMETER), then the model's own: a field out of range
+ * (RC_BAD_PARAMETER), before anything changes. Only pixels inside the
+ * region change; progress runs from 0 to 100 percent.
+ */
+typedef struct FunctionalLightParams {
+    uint32_t structSize; /* 48 */
+    int32_t x;
+    int32_t y;
+    int32_t radiusX;
+    int32_t radiusY;
+    int32_t angle;
+    uint32_t intensity;
+    uint32_t ambient;
+    uint32_t falloff;
+    uint32_t color;
+    uint32_t reserved;
+    uint32_t flags;
+} FunctionalLightParams;
+
+typedef char fx_functional_light_params_is_48_bytes[(sizeof(FunctionalLightParams) == 48) ? 1 : -1];
+
+#define FUNCTIONAL_LIGHT_MODEL_1 0x1000u
+#define FUNCTIONAL_LIGHT_MODEL_2 0x2000u
+#define FUNCTIONAL_LIGHT_MODEL_3 0x4000u
+
+FX_EXPORT int FX_API Fx_FunctionalLightBitmap(BitmapRecord *bitmap, const FunctionalLightParams *params);
+
 /* ---- Vignette ------------------------------------------------------------
  * Fades the picture towards a colour by each pixel's distance from a
  * centre, measured as a square, a rectangle, a circle or an ellipse. The
