@@ -186,8 +186,17 @@ FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32
    the maximum. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
+/* The block is clipped to both bitmaps and written only inside the
+   destination's region. The source is first converted to the destination's
+   layout; the combining operations then work on each colour (or grey) sample
+   with d the destination's, s the source's value and M the samples' maximum,
+   and keep the destination's fourth sample. */
 #define PLAT_PASTE_COPY 0x320u          /* plain copy (also written 800) */
 #define PLAT_PASTE_SOURCE_REGION 0x30u  /* only source pixels inside its region */
+#define PLAT_PASTE_LIGHTEN 0x300u       /* max(d, s) */
+#define PLAT_PASTE_SCREEN 0x601u        /* d + s - d x s / M */
+#define PLAT_PASTE_AVERAGE 0x900u       /* (d + s + 1) / 2 */
+#define PLAT_PASTE_SCREEN_LAYER 0x1611u /* d + s - d x s / M, as 0x601 */
 FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinationLeft,
                                      int32_t destinationTop, int32_t width, int32_t height,
                                      const BitmapRecord *source, int32_t sourceLeft,
