@@ -316,6 +316,18 @@ FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size
    PLAT_ERR_UNSUPPORTED. */
 FX_EXPORT int FX_API PlatAddNoise(BitmapRecord *bitmap, uint32_t amount, int32_t mode);
 
+/* The three functional light models over a FunctionalLightParams record
+   (fx/light.h, which gives its fields and the weights): 1 a point light, 2 a
+   directional light, 3 a spot. Each works on the bitmap in its current
+   view over the processing rectangle, puts honouring a region, progress
+   0..100 over the rectangle's rows. Null bitmap or record RC_NULL_ARGUMENT,
+   record size RC_WRONG_STRUCT_SIZE, a field out of range RC_BAD_PARAMETER,
+   all before anything changes. */
+struct FunctionalLightParams;
+FX_EXPORT int FX_API PlatFunctionalLight1(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+FX_EXPORT int FX_API PlatFunctionalLight2(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+FX_EXPORT int FX_API PlatFunctionalLight3(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+
 /* ordered[j] = ring[(centre + j - count / 2) mod count]. */
 FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_t count,
                                        int32_t centre);
