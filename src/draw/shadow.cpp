@@ -15,8 +15,8 @@ namespace fx {
 namespace {
 
 constexpr uint32_t kDirections = 8;
-constexpr int32_t kGreyRows8 = 0x12;   // one 8-bit grey sample per pixel
-constexpr int32_t kGreyRows16 = 0x102; // one 16-bit grey sample per pixel
+constexpr int32_t kGreyRows8 = PLAT_ROW_GREY8 | 2;   // one 8-bit grey sample per pixel
+constexpr int32_t kGreyRows16 = PLAT_ROW_GREY16 | 2; // one 16-bit grey sample per pixel
 
 uint32_t ThresholdLimit(const BitmapRecord *bitmap) {
     const bool grey = PlatIsGrayBitmap(bitmap) != 0;
