@@ -246,6 +246,18 @@ FX_EXPORT int FX_API PlatSignalUnchanged(void);
 
 typedef struct PlatRowAccess *RowContext;
 
+/* Row modes. 2 is the normal mode: rows in the bitmap's own layout (see
+   "Pixels"). Bit 0x10 gives one 8-bit grey sample per pixel of any depth
+   (colour: (2R + 5G + B) / 8 of the samples, 16-bit samples by their high
+   byte, palette pixels their entry's grey); bit 0x100 one 16-bit grey
+   sample (8-bit levels x 257). A grey put writes the level into blue, green
+   and red (palette: the nearest entry) and keeps a fourth sample. Both bits
+   together: PLAT_ERR_INVALID_ARGUMENT. Bit 0x80 and all other bits are
+   accepted and change nothing. */
+#define PLAT_ROW_NORMAL 2
+#define PLAT_ROW_GREY8 0x10
+#define PLAT_ROW_GREY16 0x100
+
 FX_EXPORT int FX_API PlatRowBegin(BitmapRecord *bitmap, RowContext *context, int32_t mode);
 FX_EXPORT int32_t FX_API PlatRowPixelStep(RowContext context);
 FX_EXPORT int32_t FX_API PlatRowByteCount(RowContext context);
@@ -279,9 +291,25 @@ FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size
 
 /* ---- Image helper operations ------------------------------------------ */
 
+/* The whole-bitmap image operations below read the whole bitmap (in its
+   current view) and write only inside an attached region. */
+
+/* Adds grain: every pixel gets one offset n, uniform in -a .. a with
+   a = amount x M / 1000 (M the row samples' maximum, 255 or 65535), on each
+   colour or grey sample, clamped; a fourth sample is kept. n comes from a
+   hash of the pixel's view position and the amount: the same call gives the
+   same grain, and PlatRand is neither drawn from nor reseeded. amount 0..1000
+   (0 changes nothing), else PLAT_ERR_INVALID_ARGUMENT; mode 0 only, else
+   PLAT_ERR_UNSUPPORTED. */
+FX_EXPORT int FX_API PlatAddNoise(BitmapRecord *bitmap, uint32_t amount, int32_t mode);
+
 /* ordered[j] = ring[(centre + j - count / 2) mod count]. */
 FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_t count,
                                        int32_t centre);
+/* The same order for the window slides: window[j] is the ring row j - count / 2
+   rows from the centre row, the centre at count / 2. */
+FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
+                                         int32_t centre);
 /* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
    red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
    are the 8-bit values x 257. */

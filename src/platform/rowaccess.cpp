@@ -16,7 +16,9 @@ struct PlatRowAccess {
     int32_t mode;
     int32_t width;     // view width when opened; the buffers hold this many pixels
     int32_t byteCount;
-    Format format;
+    Format format;     // the bitmap's own row layout
+    Format rowFormat;  // what the caller's buffers hold: that layout, or one grey sample
+    uint8_t *scratch;  // a row in the bitmap's layout, when the two differ
     bool started;
     bool forRegion; // puts write inside the region only
     ProgressState progress;
@@ -25,6 +27,45 @@ struct PlatRowAccess {
 namespace {
 
 constexpr uint64_t kAccessMagic = 0x6678526f77416363ULL;
+constexpr size_t kScratchOffset = (sizeof(PlatRowAccess) + 15) / 16 * 16;
+
+// The layout a mode gives the buffers: bit 0x10 one 8-bit grey sample per
+// pixel, bit 0x100 one 16-bit grey sample, otherwise the bitmap's own.
+// False when both grey bits are set.
+bool RowFormatFor(int32_t mode, const Format &native, Format *out) {
+    const bool grey8 = (mode & PLAT_ROW_GREY8) != 0, grey16 = (mode & PLAT_ROW_GREY16) != 0;
+    if (grey8 && grey16) return false;
+    *out = native;
+    if (grey8) *out = Format{PixelKind::Gray8, false, 1, 8, 1};
+    if (grey16) *out = Format{PixelKind::Gray16, false, 1, 16, 2};
+    return true;
+}
+
+bool SameLayout(const Format &a, const Format &b) {
+    return a.step == b.step && a.sampleBits == b.sampleBits;
+}
+
+// A grey row put back into a bitmap of another layout: the level goes into
+// blue, green and red (or the one grey sample) at the bitmap's sample width;
+// a fourth sample keeps what the bitmap holds.
+void SpreadGrey(const void *grey, int32_t greyBits, uint8_t *native, const Format &f,
+                int32_t width) {
+    const auto *g8 = static_cast<const uint8_t *>(grey);
+    const auto *g16 = static_cast<const uint16_t *>(grey);
+    const int32_t step = f.step, colours = step == 1 ? 1 : 3;
+    if (f.sampleBits == 16) {
+        auto *out = reinterpret_cast<uint16_t *>(native);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint16_t v = greyBits == 16 ? g16[x] : static_cast<uint16_t>(g8[x] * 257u);
+            for (int32_t s = 0; s < colours; ++s) out[x * step + s] = v;
+        }
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t v = greyBits == 16 ? static_cast<uint8_t>(g16[x] >> 8) : g8[x];
+        for (int32_t s = 0; s < colours; ++s) native[x * step + s] = v;
+    }
+}
 
 PlatRowAccess *Open(RowContext context) {
     return context != nullptr && context->magic == kAccessMagic ? context : nullptr;
@@ -69,18 +110,25 @@ int FX_API PlatRowBegin(BitmapRecord *bitmap, RowContext *context, int32_t mode)
     *context = nullptr;
     CheckedBitmap c;
     if (int rc = CheckBitmapStorage(bitmap, &c); rc != RC_SUCCESS) return rc;
-    auto *a = static_cast<PlatRowAccess *>(Allocate(sizeof(PlatRowAccess)));
-    if (a == nullptr) return RC_OUT_OF_MEMORY;
+    Format rowFormat;
+    if (!RowFormatFor(mode, c.format, &rowFormat)) return PLAT_ERR_INVALID_ARGUMENT;
+    // A converting access keeps one row of the bitmap's own layout beside it.
+    const bool converts = !SameLayout(rowFormat, c.format);
+    const size_t scratchBytes = converts ? static_cast<size_t>(RowBufferBytes(c.format, bitmap->width)) : 0;
+    auto *block = static_cast<uint8_t *>(Allocate(kScratchOffset + scratchBytes));
+    if (block == nullptr) return RC_OUT_OF_MEMORY;
+    auto *a = reinterpret_cast<PlatRowAccess *>(block);
     *a = PlatRowAccess{kAccessMagic, bitmap, mode, bitmap->width,
-                       static_cast<int32_t>(RowBufferBytes(c.format, bitmap->width)),
-                       c.format, false, false, ProgressState{}};
+                       static_cast<int32_t>(RowBufferBytes(rowFormat, bitmap->width)),
+                       c.format, rowFormat, converts ? block + kScratchOffset : nullptr,
+                       false, false, ProgressState{}};
     *context = a;
     return RC_SUCCESS;
 }
 
 int32_t FX_API PlatRowPixelStep(RowContext context) {
     const PlatRowAccess *a = Open(context);
-    return a ? a->format.step : 0;
+    return a ? a->rowFormat.step : 0;
 }
 
 int32_t FX_API PlatRowByteCount(RowContext context) {
@@ -90,7 +138,7 @@ int32_t FX_API PlatRowByteCount(RowContext context) {
 
 int32_t FX_API PlatRowBitsPerSample(RowContext context) {
     const PlatRowAccess *a = Open(context);
-    return a ? a->format.sampleBits : 0;
+    return a ? a->rowFormat.sampleBits : 0;
 }
 
 void *FX_API PlatRowAllocBuffer(RowContext context) {
@@ -129,7 +177,12 @@ int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, int32_t, in
     CheckedBitmap c;
     if (int rc = Recheck(*a, &c); rc != RC_SUCCESS) return rc;
     if (row < 0 || row >= a->bitmap->height) return PLAT_ERR_INVALID_ARGUMENT;
-    ReadViewRow(*a->bitmap, c, row, buffer);
+    if (a->scratch == nullptr) {
+        ReadViewRow(*a->bitmap, c, row, buffer);
+        return RC_SUCCESS;
+    }
+    ReadViewRow(*a->bitmap, c, row, a->scratch);
+    ConvertPixels(a->scratch, a->format, buffer, a->rowFormat, a->width);
     return RC_SUCCESS;
 }
 
@@ -141,7 +194,14 @@ int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row, int32
     CheckedBitmap c;
     if (int rc = Recheck(*a, &c); rc != RC_SUCCESS) return rc;
     if (row < 0 || row >= a->bitmap->height) return PLAT_ERR_INVALID_ARGUMENT;
-    WriteViewRow(*a->bitmap, c, row, buffer, a->forRegion ? c.store->region : nullptr);
+    const Region *region = a->forRegion ? c.store->region : nullptr;
+    if (a->scratch == nullptr) {
+        WriteViewRow(*a->bitmap, c, row, buffer, region);
+    } else {
+        if (a->format.step == 4) ReadViewRow(*a->bitmap, c, row, a->scratch);
+        SpreadGrey(buffer, a->rowFormat.sampleBits, a->scratch, a->format, a->width);
+        WriteViewRow(*a->bitmap, c, row, a->scratch, region);
+    }
     if (!a->started) return RC_SUCCESS;
     return AdvanceProgressState(a->progress, 1);
 }

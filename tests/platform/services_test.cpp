@@ -90,6 +90,29 @@ TEST(OrderRowRing, RingAroundTheCentre) {
     }
 }
 
+// The window slides' name for the same order, centres outside 0 .. count - 1
+// taken modulo the count; a bad table or count writes nothing.
+TEST(OrderRowWindow, SameOrderAsTheRing) {
+    int slots[9];
+    void *ring[9];
+    for (int i = 0; i < 9; ++i) ring[i] = &slots[i];
+    for (int32_t count = 1; count <= 9; ++count)
+        for (int32_t centre = -2 * count; centre < 2 * count; ++centre) {
+            void *byRing[9] = {}, *byWindow[9] = {};
+            PlatOrderRowRing(ring, byRing, count, centre);
+            PlatOrderRowWindow(ring, byWindow, count, centre);
+            for (int32_t j = 0; j < count; ++j) {
+                ASSERT_EQ(byWindow[j], byRing[j]) << count << " " << centre << " " << j;
+                ASSERT_EQ(byWindow[j], ring[((centre + j - count / 2) % count + count) % count]);
+            }
+        }
+    void *window[2] = {nullptr, nullptr};
+    PlatOrderRowWindow(ring, window, 0, 0);
+    PlatOrderRowWindow(nullptr, window, 2, 0);
+    EXPECT_EQ(window[0], nullptr);
+    PlatOrderRowWindow(ring, nullptr, 2, 0); // no crash
+}
+
 TEST(ColorToSamples, EightAndSixteenBitsGreyAndColour) {
     // 0x00BBGGRR: blue 0x33, green 0x66, red 0x99; grey (2R + 5G + B) / 8 = 108.
     const uint32_t colour = 0x00336699;
