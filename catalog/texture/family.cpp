@@ -6,6 +6,7 @@ namespace fx::catalog {
 extern const Effect kClouds;
 extern const Effect kPerlin;
 extern const Effect kPlasma;
+extern const Effect kCanvas;
 extern const Effect kColoredBalls;
 
 std::span<const Effect *const> TextureEffects() {
@@ -13,6 +14,7 @@ std::span<const Effect *const> TextureEffects() {
         &kClouds,
         &kPerlin,
         &kPlasma,
+        &kCanvas,
         &kColoredBalls,
     };
     return kList;

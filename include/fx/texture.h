@@ -157,6 +157,52 @@ typedef char fx_plasma_params_is_32_bytes[(sizeof(PlasmaParams) == 32) ? 1 : -1]
 
 FX_EXPORT int FX_API Fx_PlasmaFilterBitmap(BitmapRecord *bitmap, const PlasmaParams *params);
 
+/* ---- Canvas ---------------------------------------------------------------
+ * Prints the picture onto a canvas texture: a copy of the canvas bitmap's
+ * processing rectangle (its region's bounds, or all of it), stretched over
+ * the image's processing rectangle or tiled across it. Every sample v of the
+ * rectangle, with texture value t at its depth (M = 255 or 65535, P = M + 1),
+ * becomes
+ *   clamp((((v - t) x s) >> 8) + t + (t - P/2) x level x depth / 10000, 0, M)
+ * with s = level x 255 / 100 and an arithmetic shift: level 0 gives the
+ * texture, level 100 with depth 0 the picture (or one less); depth adds the
+ * texture's deviation from mid-grey as relief. The rectangle's rows are
+ * written whole (the row access is not started for the region): with a
+ * region attached, the rectangle's pixels outside it change too. The view
+ * orientation is neither read nor changed; nothing is drawn from PlatRand.
+ *
+ * canvas: the texture bitmap, any depth; only read.
+ * level: 0..100, how much of the picture shows. depth: 0..200.
+ * xOffset, yOffset: the texture's phase, -Wc..Wc and -Hc..Hc (Wc x Hc the
+ *   texture's size after the stretch); 0 or less counts as offset + size, so
+ *   Wc and 0 give the same picture. Tile row r starts rowShift x r pixels
+ *   further left (rowShift signed, tiling only).
+ * flags: CANVAS_STRETCH | a resize mode (CANVAS_NEAREST, CANVAS_COVERAGE,
+ *   CANVAS_BILINEAR: how the texture is stretched), or CANVAS_TILE (the mode
+ *   bits must still be 0, 2 or 4 and are not used).
+ * Texture values: where the image or the canvas is grey the texture is read
+ *   as one grey sample at the image's depth (16-bit levels from 8-bit ones
+ *   x 257) and serves the three colour samples; otherwise in its own layout,
+ *   sample for sample, 16-bit values by their high byte under 8-bit samples
+ *   and 8-bit values x 256 under 16-bit ones; an image sample the texture has
+ *   no partner for (a fourth) keeps its value.
+ * An empty image rectangle changes nothing and succeeds. Checks: grey 32
+ *   bits (RC_GRAY32_NOT_SUPPORTED) when the bitmap is not null, then
+ *   RC_BAD_PARAMETER for level, depth and flags, a null canvas
+ *   (RC_NULL_ARGUMENT); the rest of the bitmap is left to the row access (a
+ *   null or unallocated bitmap gives its code). After the texture is made,
+ *   an offset outside its range or an empty texture: RC_BAD_PARAMETER.
+ */
+#define CANVAS_STRETCH 0x00u
+#define CANVAS_TILE 0x10u
+#define CANVAS_NEAREST 0u
+#define CANVAS_COVERAGE 2u
+#define CANVAS_BILINEAR 4u
+
+FX_EXPORT int FX_API Fx_CanvasBitmap(BitmapRecord *bitmap, const BitmapRecord *canvas,
+                                     uint32_t level, uint32_t depth, int32_t xOffset,
+                                     int32_t yOffset, int32_t rowShift, uint32_t flags);
+
 /* ---- Coloured balls -------------------------------------------------------
  * Scatters ballCount shaded, anti-aliased balls over the bitmap's region
  * bounds (the whole bitmap without a region), in the current view (the
