@@ -83,6 +83,68 @@ int HexDigit(char c) {
     return -1;
 }
 
+// "#rrggbb" -> 0x00BBGGRR, or a number as it is.
+bool ParseColour(std::string_view s, int64_t *out) {
+    s = Trim(s);
+    if (s.size() == 7 && s[0] == '#') {
+        int64_t rgb = 0;
+        for (size_t i = 1; i < 7; ++i) {
+            const int d = HexDigit(s[i]);
+            if (d < 0) return false;
+            rgb = rgb * 16 + d;
+        }
+        *out = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        return true;
+    }
+    return ParseInteger(s, out);
+}
+
+// Comma-separated colours; an empty text is the empty list.
+bool ParseColourList(std::string_view s, std::vector<int64_t> *out) {
+    out->clear();
+    if (Trim(s).empty()) return true;
+    while (true) {
+        const size_t comma = s.find(',');
+        int64_t v;
+        if (!ParseColour(s.substr(0, comma), &v)) return false;
+        out->push_back(v);
+        if (comma == std::string_view::npos) return true;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+BitmapLoader gLoader = nullptr;
+
+// "woven", "woven:24", "woven:gray16:40x30"; "none"; else a file for the loader.
+bool ParseBitmap(std::string_view s, Value *v, std::string *error) {
+    s = Trim(s);
+    v->text = std::string(s);
+    v->bitmap.reset();
+    if (s == "none") return true;
+    if (s == "woven" || s.rfind("woven:", 0) == 0) {
+        std::string_view depth = "gray8", size;
+        if (s.size() > 6) {
+            depth = s.substr(6);
+            const size_t colon = depth.find(':');
+            if (colon != std::string_view::npos) size = depth.substr(colon + 1), depth = depth.substr(0, colon);
+        }
+        int64_t w = 32, h = 32;
+        if (!size.empty()) {
+            const size_t x = size.find('x');
+            if (x == std::string_view::npos || !ParseInteger(size.substr(0, x), &w) ||
+                !ParseInteger(size.substr(x + 1), &h) || w < 1 || h < 1 || w > 4096 || h > 4096)
+                return false;
+        }
+        v->bitmap = MakeWovenTexture(depth, static_cast<int32_t>(w), static_cast<int32_t>(h));
+        return v->bitmap != nullptr;
+    }
+    if (gLoader == nullptr) return false;
+    std::string why;
+    v->bitmap = gLoader(v->text, &why);
+    if (!v->bitmap && error) *error = why;
+    return v->bitmap != nullptr;
+}
+
 } // namespace
 
 std::span<const Effect *const> Effects() {
@@ -113,19 +175,7 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
         ok = ParseInteger(s, &v.n);
         break;
     case ArgType::Color:
-        if (s.size() == 7 && s[0] == '#') {
-            int64_t rgb = 0;
-            ok = true;
-            for (size_t i = 1; i < 7; ++i) {
-                const int d = HexDigit(s[i]);
-                ok = ok && d >= 0;
-                rgb = rgb * 16 + (d < 0 ? 0 : d);
-            }
-            // #rrggbb -> 0x00BBGGRR
-            v.n = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-        } else {
-            ok = ParseInteger(s, &v.n);
-        }
+        ok = ParseColour(s, &v.n);
         break;
     case ArgType::Flags:
         ok = ParseFlags(arg, s, &v.n);
@@ -147,6 +197,18 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
     case ArgType::PointList:
         ok = ParseList(s, &v.list) && v.list.size() % 2 == 0;
         break;
+    case ArgType::ColorList:
+        ok = ParseColourList(s, &v.list);
+        break;
+    case ArgType::Bitmap: {
+        std::string why;
+        ok = ParseBitmap(s, &v, &why);
+        if (!ok && !why.empty()) {
+            if (error) *error = std::string("bad value for ") + arg.name + ": " + why;
+            return false;
+        }
+        break;
+    }
     }
     if (!ok) {
         if (error) *error = std::string("bad value for ") + arg.name + ": '" + std::string(text) + "'";
@@ -185,6 +247,8 @@ bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height
     return ApplySettings(effect, c.settings, width, height, values, error);
 }
 
+void SetBitmapLoader(BitmapLoader loader) { gLoader = loader; }
+
 size_t RawWordCount(const Effect &effect) {
     size_t n = 0;
     for (const Arg &arg : effect.args) n += arg.type == ArgType::Point ? 2 : 1;
@@ -216,6 +280,11 @@ bool BindRaw(const Effect &effect, std::span<const std::string> words, Values *v
             ok = ParseList(word, &v.list) && (arg.type == ArgType::IntList || v.list.size() % 2 == 0);
             if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
             break;
+        case ArgType::ColorList:
+        case ArgType::Bitmap:
+            // The named form's syntax; an empty colour list is written "".
+            ok = ParseValue(arg, word == "\"\"" ? std::string_view{} : std::string_view{word}, 0, 0, &v, error);
+            break;
         default:
             ok = ParseInteger(word, &v.n);
             if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
@@ -236,6 +305,15 @@ std::vector<std::string> FormatRaw(const Effect &effect, const Values &values) {
             words.push_back(std::to_string(v.x));
             words.push_back(std::to_string(v.y));
             break;
+        case ArgType::Bitmap:
+            words.push_back(v.text);
+            break;
+        case ArgType::ColorList:
+            if (v.list.empty()) {
+                words.push_back("\"\"");
+                break;
+            }
+            [[fallthrough]];
         case ArgType::IntList:
         case ArgType::PointList: {
             std::string list;

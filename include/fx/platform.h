@@ -179,7 +179,10 @@ FX_EXPORT int FX_API PlatCopyBitmap(BitmapRecord *destination, const BitmapRecor
 FX_EXPORT int FX_API PlatCopyBitmapRect(BitmapRecord *destination, const BitmapRecord *source,
                                         uint32_t structSize, int32_t left, int32_t top,
                                         int32_t width, int32_t height);
-/* Resamples in place; mode 4 is bilinear. */
+/* Resamples in place: mode 0 nearest (target i takes source
+   trunc((i + 0.5) x from / to)), 2 the mean of the source pixels under each
+   target weighted by how much of them it covers (rounded), 4 bilinear. The
+   region is resampled by nearest positions. */
 FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32_t height,
                                       int32_t mode);
 /* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, a fourth sample
@@ -343,6 +346,11 @@ FX_EXPORT int FX_API PlatColorToSamples(void *buffer, uint32_t colour, int32_t b
 /* table[fx][fy]: weights of (x, y), (x+1, y), (x, y+1), (x+1, y+1) for
    offsets in hundredths, summing to 10000. */
 FX_EXPORT void FX_API PlatInitBilinearTable(int32_t (*table)[101][4]);
+/* Box mean over (2 size + 1)^2 pixels, edge rows and columns repeated,
+   rounded; size 0 changes nothing, 0..65535 (else PLAT_ERR_INVALID_ARGUMENT).
+   Reads the whole bitmap, writes only inside an attached region; a fourth
+   sample keeps its value. */
+FX_EXPORT int FX_API PlatTextureFilter(BitmapRecord *bitmap, int32_t size);
 
 /* Every sample (all samples of a pixel) becomes the maximum (step A) or the
    minimum (step B) of its channel over the (2 size + 1) square around it,

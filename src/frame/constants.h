@@ -21,6 +21,11 @@ static_assert(kTwoPi == 6.283185307 && kHalfPi == 1.57079632675, "the doubled an
 inline constexpr double kDegree = 0.017453292519444445;
 inline constexpr double kRadianInDegrees = 57.29577951471995;
 
+// A quarter turn of kPi, 0.785398163375: the light's elevation over the
+// coloured balls (exact, like the doubled and halved literals).
+inline constexpr double kQuarterPi = kPi / 4;
+static_assert(kQuarterPi == 0.785398163375, "the quartered literal stays exact");
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them.
 

@@ -66,6 +66,34 @@ TEST(Catalog, ValueSyntax) {
     }
 }
 
+TEST(Catalog, ColourListsAndBitmapArguments) {
+    const Arg colours{"c", ArgType::ColorList, 0, 0, "", "", "x"};
+    const Arg canvas{"b", ArgType::Bitmap, 0, 0, "woven", "", "x"};
+    Value v;
+    std::string error;
+    ASSERT_TRUE(ParseValue(colours, "#ff0000,0x123,#00ff00", 0, 0, &v, &error));
+    EXPECT_EQ(v.list, (std::vector<int64_t>{0xFF, 0x123, 0xFF00}));
+    ASSERT_TRUE(ParseValue(colours, "", 0, 0, &v, &error));
+    EXPECT_TRUE(v.list.empty());
+    const ColorTable empty(v);
+    EXPECT_EQ(empty.count, 0u);
+    EXPECT_NE(empty.data(), nullptr);
+    EXPECT_FALSE(ParseValue(colours, "#ff0000,", 0, 0, &v, &error));
+
+    ASSERT_TRUE(ParseValue(canvas, "woven", 0, 0, &v, &error));
+    ASSERT_NE(v.bitmap, nullptr);
+    EXPECT_EQ(v.bitmap->bitsPerPixel, 8);
+    EXPECT_EQ(v.bitmap->width, 32);
+    ASSERT_TRUE(ParseValue(canvas, "woven:48:7x5", 0, 0, &v, &error));
+    EXPECT_EQ(v.bitmap->bitsPerPixel, 48);
+    EXPECT_EQ(v.bitmap->width, 7);
+    EXPECT_EQ(v.bitmap->height, 5);
+    ASSERT_TRUE(ParseValue(canvas, "none", 0, 0, &v, &error));
+    EXPECT_EQ(v.bitmap, nullptr);
+    for (const char *text : {"woven:x", "woven:24:0x5", "no-such-file.png"})
+        EXPECT_FALSE(ParseValue(canvas, text, 0, 0, &v, &error)) << text;
+}
+
 TEST(Catalog, SettingsOverrideDefaultsAndUnknownNamesFail) {
     const Effect *aging = Find("aging");
     ASSERT_NE(aging, nullptr);

@@ -63,6 +63,8 @@ const char *TypeName(ArgType t) {
     case ArgType::Point: return "point";
     case ArgType::IntList: return "list";
     case ArgType::PointList: return "points";
+    case ArgType::ColorList: return "colours";
+    case ArgType::Bitmap: return "bitmap";
     }
     return "?";
 }
@@ -119,7 +121,8 @@ int Help(const std::string &name) {
         for (const auto &f : a.flags) printf("      %-32s 0x%X\n", f.name, f.value);
     }
     printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb or 0x00BBGGRR,\n"
-           "flags names joined by | or a number, lists comma-separated.\n\nexample:\n");
+           "flags names joined by | or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
+           "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here).\n\nexample:\n");
     const std::string settings = e->cases.size() > 1 ? e->cases[1].settings : "";
     printf("  fx %s%s in.png out.png\n", e->name, SettingsAsOptions(settings).c_str());
     fx::catalog::Values values;
@@ -341,6 +344,7 @@ int Main(int argc, char **argv) {
 
     ApplyPins(cmd);
     InstallInterruptHandler();
+    fx::catalog::SetBitmapLoader(LoadBitmapFile);
     if (gallery) {
         if (cmd.positional.size() > 1) return Usage("fx gallery takes at most one image");
         return RunGallery(cmd.outDir.empty() ? "gallery" : cmd.outDir, cmd.positional.empty() ? "" : cmd.positional[0],

@@ -105,6 +105,22 @@ std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog
 
 } // namespace
 
+std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::string *error) {
+    Image image;
+    if (!ReadImage(path, RunOptions{}.maxPixels, &image, error)) return nullptr;
+    auto *record = new BitmapRecord{};
+    const int rc = ImageToBitmap(image, record);
+    if (rc != RC_SUCCESS) {
+        delete record;
+        *error = path + ": cannot make the bitmap: " + DescribeResult(rc);
+        return nullptr;
+    }
+    return std::shared_ptr<BitmapRecord>(record, [](BitmapRecord *b) {
+        PlatFreeBitmap(b);
+        delete b;
+    });
+}
+
 void EnableProgress(bool on) { gProgress = on; }
 
 void InstallInterruptHandler() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ struct EffectArgs {
     std::vector<std::pair<int, std::string>> named;
     std::vector<std::string> words;
 };
+
+// A bitmap argument's image file as a new bitmap (the catalog's loader).
+std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::string *error);
 
 // Binds the arguments for a width x height image; false with a message when
 // a value does not parse.
