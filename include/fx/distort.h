@@ -172,6 +172,44 @@ FX_EXPORT int FX_API Fx_PunchBitmap(BitmapRecord *bitmap, int32_t amount, uint32
 FX_EXPORT int FX_API Fx_RippleBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t period, int32_t phase,
                                      uint32_t damping, POINT centre, uint32_t fillColor, uint32_t edgeMode);
 
+/* ---- Wave -----------------------------------------------------------------
+ * Ripples the picture with two periodic waves laid along a direction: the
+ * wave along the direction (strength xPercent) shifts pixels across it, the
+ * wave across the direction (strength yPercent) shifts pixels along it.
+ * Each output pixel of the processing rectangle is blended from the four
+ * pixels around its source with integer weights in hundredths of a pixel
+ * (divided by 9990 on 8-bit samples, by 10000 on 16-bit ones).
+ *
+ * amplitude: wave height; the largest shift of one wave is
+ *   trunc(amplitude * 0.707) * 0.707 pixels. 0 and 1 leave the bitmap as it is.
+ * wavelength: the wave length in percent of the turned rectangle, 1..100;
+ *   with WAVE_LENGTH_IS_COUNT the number of waves across it, any positive
+ *   number. 0 leaves the bitmap as it is.
+ * angle: direction in hundredths of a degree, -18000..18000; a negative
+ *   angle acts as angle + 18000.
+ * yPercent, xPercent: 0..100, the strengths of the two waves. Both 0 keep
+ *   every pixel but those of the bitmap's last column, which take their left
+ *   neighbour's value.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does (x 257 on 16-bit samples, (2R + 5G + B) / 8 on grey ones).
+ * flags: edge mode in bits 0x0F (sources beyond the bitmap's columns 0..W or
+ *   rows 0..H); WAVE_LENGTH_IS_COUNT; the shape in bits 0xF00. Other bits of
+ *   0xF0 give RC_BAD_PARAMETER, bits above 0xFFF are ignored.
+ * Sources are read from the whole bitmap, also outside a region. An empty
+ * rectangle leaves the bitmap as it is (RC_SUCCESS). Checks: null bitmap
+ * (RC_BITMAP_NOT_ALLOCATED; the allocated flag is not tested), structure
+ * size, grey 32 bits, storage kind, the no-op amplitude or wavelength, then
+ * the ranges and flags (RC_BAD_PARAMETER).
+ */
+#define WAVE_LENGTH_IS_COUNT 0x10u
+#define WAVE_SINE 0x000u
+#define WAVE_COSINE 0x100u
+#define WAVE_SQUARE 0x200u
+#define WAVE_TRIANGLE 0x300u
+
+FX_EXPORT int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t angle,
+                                   uint32_t yPercent, uint32_t xPercent, uint32_t fillColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
