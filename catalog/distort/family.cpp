@@ -11,11 +11,12 @@ extern const Effect kPolar;
 extern const Effect kPunch;
 extern const Effect kRipple;
 extern const Effect kWave;
+extern const Effect kRadWave;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kWave,
+        &kWave, &kRadWave,
     };
     return kList;
 }

@@ -210,6 +210,35 @@ FX_EXPORT int FX_API Fx_RippleBitmap(BitmapRecord *bitmap, int32_t amplitude, in
 FX_EXPORT int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t angle,
                                    uint32_t yPercent, uint32_t xPercent, uint32_t fillColor, uint32_t flags);
 
+/* ---- Radial wave ----------------------------------------------------------
+ * Turns every pixel of the processing rectangle about a centre by
+ * sin(r * k + phase) * trunc(amplitude * 90 / 100) degrees, r its distance
+ * from the centre, so that concentric rings twist back and forth. k makes
+ * the waves fit the distance D from the centre to the farthest corner of the
+ * rectangle grown by one pixel: 2 pi * periods / (D - 1).
+ *
+ * amplitude: 0..100, the largest turn in percent of 90 degrees; 0 and 1
+ *   leave the bitmap as it is. It also sets the rows held in memory.
+ * wavelength: not 0; the wave length in percent of D, or with
+ *   WAVE_LENGTH_IS_COUNT the number of waves from the centre to the corner.
+ * phase: hundredths of a degree, -36000..36000.
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); WAVE_LENGTH_IS_COUNT; other bits of 0xF0 give
+ *   RC_BAD_PARAMETER, bits above 0xFF are ignored.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit ones), read
+ * from the whole bitmap, also outside a region. The centre pixel keeps its
+ * value. A bitmap one row high, or an empty rectangle, is left as it is.
+ * Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED; the allocated flag is not
+ * tested), structure size, grey 32 bits, storage kind, amplitude and
+ * wavelength, the no-op amplitude, phase, centre, flags (RC_BAD_PARAMETER).
+ */
+FX_EXPORT int FX_API Fx_RadWaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t phase,
+                                      POINT centre, uint32_t fillColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
