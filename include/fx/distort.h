@@ -239,6 +239,46 @@ FX_EXPORT int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uin
 FX_EXPORT int FX_API Fx_RadWaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t phase,
                                       POINT centre, uint32_t fillColor, uint32_t flags);
 
+/* ---- Zig-zag --------------------------------------------------------------
+ * Concentric zig-zag ripples around a centre, in one of two ways.
+ * ZIGZAG_ROTATE turns every pixel of the processing rectangle about the
+ * centre by sin(r * k + phase) * trunc(amplitude * 90 / 100) degrees, r its
+ * distance, k = 2 pi * wavelength / (d - 1) with d the distance to the
+ * rectangle's nearest corner, the turn fading by e * damping / 1000 with the
+ * elliptical distance e (1 on the ellipse inscribed in the rectangle).
+ * ZIGZAG_SHIFT moves every pixel inside that ellipse diagonally by
+ * sin(v * kk + phase) * trunc(amplitude * 0.707) / 2 * (1000 - v * damping /
+ * 1000) / 1000 pixels, v the elliptical distance in per mille and kk =
+ * (half the rectangle's diagonal) * wavelength / 100000 * pi / 2; pixels
+ * outside the ellipse keep their values.
+ *
+ * amplitude: ZIGZAG_ROTATE 0..100, the largest turn in percent of 90
+ *   degrees; ZIGZAG_SHIFT any value (about three times the largest shift).
+ *   0 leaves the bitmap as it is, and so does a shift amplitude of 1.
+ * damping: 0..1000 per mille. wavelength: not 0, the ripple frequency.
+ * phase: hundredths of a degree, -36000..36000.
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ *   With ZIGZAG_ROTATE a rectangle corner at distance 1 from the centre
+ *   gives RC_BAD_PARAMETER (the ripples would be infinitely dense).
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); the type in bits 0xF0; bits above 0xFF are ignored.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths divided by 9990 at both sample widths; the rotating way blends
+ * grey pixels between the two rows only. Sources are read from the whole
+ * bitmap, also outside a region. An empty rectangle is left as it is.
+ * Checks: null bitmap (RC_NULL_ARGUMENT; the allocated flag is not tested),
+ * structure size, grey 32 bits, storage kind, wavelength 0, the no-op
+ * amplitude, damping and phase, centre, flags and the rotating amplitude, the
+ * no-op window, the nearest corner.
+ */
+#define ZIGZAG_ROTATE 0x00u
+#define ZIGZAG_SHIFT 0x10u
+
+FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t damping, uint32_t wavelength,
+                                     int32_t phase, POINT centre, uint32_t fillColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
