@@ -10,10 +10,14 @@ extern const Effect kBending;
 extern const Effect kPolar;
 extern const Effect kPunch;
 extern const Effect kRipple;
+extern const Effect kWave;
+extern const Effect kRadWave;
+extern const Effect kZigZag;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
+        &kWave, &kRadWave, &kZigZag,
     };
     return kList;
 }

@@ -338,6 +338,12 @@ FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_
    rows from the centre row, the centre at count / 2. */
 FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
                                          int32_t centre);
+/* fine[i] for i = 0 .. count - 1: wave[i / 10] and wave[i / 10 + 1] mixed by
+   the weights trunc((1 - f) * 10) and trunc(f * 10), f = i / 10.0 - i / 10,
+   divided by their sum (9 or 10). Reads wave[0 .. (count - 1) / 10 + 1];
+   windowRows does not change the result; nothing for count <= 0 or a null
+   table. */
+FX_EXPORT void FX_API PlatExpandTable10(double *fine, const double *wave, int32_t count, int32_t windowRows);
 /* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
    red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
    are the 8-bit values x 257. */

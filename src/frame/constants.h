@@ -26,6 +26,10 @@ inline constexpr double kRadianInDegrees = 57.29577951471995;
 inline constexpr double kQuarterPi = kPi / 4;
 static_assert(kQuarterPi == 0.785398163375, "the quartered literal stays exact");
 
+// 0.707, a rounded square root of one half: the wave's window height and
+// largest shift, and the zig-zag shift's window.
+inline constexpr double kRootHalf707 = 0.707;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them.
 
