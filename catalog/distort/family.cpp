@@ -10,10 +10,13 @@ extern const Effect kBending;
 extern const Effect kPolar;
 extern const Effect kPunch;
 extern const Effect kRipple;
+extern const Effect kFreeRadBend;
+extern const Effect kFreePlaneBend;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
+        &kFreeRadBend, &kFreePlaneBend,
     };
     return kList;
 }
