@@ -278,6 +278,82 @@ FX_EXPORT int FX_API Fx_RadWaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, 
 
 FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t damping, uint32_t wavelength,
                                      int32_t phase, POINT centre, uint32_t fillColor, uint32_t flags);
+/* ---- Free radial bend -----------------------------------------------------
+ * Moves every pixel of the processing rectangle along the line through a
+ * centre by a curve of the distance: the pixel at distance r from the centre
+ * shows the picture at distance r + d(r) in the same direction. d is the
+ * curve stretched from the centre (its first value) to the rectangle's
+ * farthest corner (its last), linearly between neighbouring values, times
+ * scale / 1000 pixels. A positive d pulls the picture inwards, a negative
+ * one pushes it outwards.
+ *
+ * curve, curveLength: curveLength >= 1 values in thousandths; a null curve
+ *   or curveLength <= 0 gives RC_BAD_PARAMETER. One value is a constant.
+ * scale: pixels that a curve value of 1000 stands for (unsigned); 0 leaves
+ *   the bitmap untouched.
+ * centerX, centerY: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else
+ *   RC_VALUE_OUT_OF_RANGE.
+ * fillColor: 0x00BBGGRR, for EDGE_FILL_COLOR; on a bitmap of colour order 2
+ *   it becomes the grey (2R + 5G + B) / 8.
+ * flags: edge mode in bits 0x0F for sources outside the rectangle;
+ *   FREERADBEND_CLIP_CENTRE: a displaced distance at or below 0 counts as
+ *   outside: EDGE_NO_CHANGE keeps the pixel, EDGE_REPEAT samples the centre,
+ *   EDGE_FILL_COLOR fills it (the centre pixel itself is filled by its row
+ *   neighbours). Without it a negative displaced distance samples across
+ *   the centre. Other bits of 0xF0 give RC_BAD_PARAMETER; bits above 0xFF
+ *   are ignored.
+ * Rows come from a window of 2 * scale + 1 rows around the output row (all
+ *   of the rectangle when that is as tall): a curve beyond -1000..1000 that
+ *   reaches farther samples the window's first or last row.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, curve, scale 0, empty rectangle
+ * (RC_EMPTY_REGION), centre, flags.
+ */
+#define FREERADBEND_CLIP_CENTRE 0x10u
+
+FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                          uint32_t scale, int32_t centerX, int32_t centerY, uint32_t fillColor,
+                                          uint32_t flags);
+
+/* ---- Free plane bend ------------------------------------------------------
+ * Stretches and squeezes the picture along its rows, its columns or both by
+ * a curve: in the row pass the pixel in column left + j shows the picture
+ * at column left + j + d(j), d the curve stretched over the processing
+ * rectangle's width (first value at its left column, last at its right)
+ * times scale / 1000 pixels; every row moves alike. The column pass does the
+ * same down the columns (the row pass on the transposed view, the
+ * rectangle's height taking the width's place).
+ *
+ * curve, curveLength: curveLength >= 1 values in thousandths; a null curve
+ *   or curveLength <= 0 gives RC_BAD_PARAMETER. On a rectangle one pixel
+ *   wide (high) the one column takes curve[0] * scale / 1000.
+ * scale: pixels that a curve value of 1000 stands for (unsigned); 0 or a
+ *   curve of zeros rewrites every row unchanged.
+ * fillColor: 0x00BBGGRR, for EDGE_FILL_COLOR; on a grey bitmap the grey
+ *   (2R + 5G + B + 4) / 8, and with bit 0x4000000 on a 12- or 16-bit grey
+ *   bitmap the level c & 0xFFFF.
+ * flags: direction in bits 0xFFF0: FREEPLANEBEND_HORZ rows only,
+ *   FREEPLANEBEND_VERT columns only, any other non-zero value (such as
+ *   FREEPLANEBEND_BOTH) rows then columns; 0 gives RC_BAD_PARAMETER. Edge
+ *   mode in bits 0xFF0F (so bits 8..15 must be clear), else
+ *   RC_BAD_PARAMETER. A source is outside past the rectangle's right edge
+ *   (bottom, for columns) or left of the bitmap's first column (row):
+ *   with a region, sources left of it but inside the bitmap are sampled.
+ *   EDGE_REPEAT samples the nearest column; between -1 and 0 it
+ *   extrapolates from the first two.
+ * Progress: 0..100 for one pass; 0..50 and 51..100 for two. A failing row
+ * pass (a cancel included) ends the call before the column pass. An empty
+ * rectangle leaves the bitmap as it is (RC_SUCCESS).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, direction, edge mode, curve.
+ */
+#define FREEPLANEBEND_HORZ 0x10u
+#define FREEPLANEBEND_VERT 0x20u
+#define FREEPLANEBEND_BOTH 0x30u
+
+FX_EXPORT int FX_API Fx_FreePlaneBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                            uint32_t scale, uint32_t fillColor, uint32_t flags);
 
 #ifdef __cplusplus
 }

@@ -78,6 +78,33 @@ inline void ExpectBitmapChecksFirst(const Call &badArguments, fx::CheckOrder ord
     }
 }
 
+// The bitmap checks in an effect's own order (checks::kN814_S_G_T_A and
+// the like), each before any argument: the null bitmap's code, then for
+// every check a bitmap failing it and every later one gives its code.
+inline void ExpectBitmapChecksInOrder(const Call &badArguments, fx::CheckOrder order) {
+    using fx::Check;
+    const Check *checks = order.begin();
+    EXPECT_EQ(badArguments(nullptr), checks[0] == Check::N814 ? RC_NULL_ARGUMENT : RC_BITMAP_NOT_ALLOCATED);
+    for (size_t k = 1; k < order.size(); ++k) {
+        Subject s;
+        std::string what = "failing from check " + std::to_string(k);
+        for (size_t j = k; j < order.size(); ++j) {
+            switch (checks[j]) {
+            case Check::A: s.unallocate = true; break;
+            case Check::S: s.structSize = 100; break;
+            case Check::G: s.bits = 32, s.order = PLAT_ORDER_GRAY; break;
+            case Check::T: s.addFlags = 0x200; break;
+            default: break;
+            }
+        }
+        const int expected = checks[k] == Check::A   ? RC_BITMAP_NOT_ALLOCATED
+                             : checks[k] == Check::S ? RC_WRONG_STRUCT_SIZE
+                             : checks[k] == Check::G ? RC_GRAY32_NOT_SUPPORTED
+                                                     : RC_STORAGE_NOT_SUPPORTED;
+        EXPECT_EQ(CallOn(s, badArguments, what), expected) << what;
+    }
+}
+
 // A table of argument cases on a plain 24-bit card (or the subject given).
 struct ArgCase {
     const char *what;
