@@ -409,10 +409,16 @@ TEST_F(Cli, InterruptCancelsWithoutWritingOutput) {
     ASSERT_GE(writer, 0);
     const char header[] = "P6\n64 64\n255\n";
     ASSERT_EQ(write(writer, header, sizeof header - 1), ssize_t(sizeof header - 1));
+    // The writing end stays open while the interrupt ends the read; should
+    // it land just before the tool blocks in a read, the end of the data
+    // after a while ends it, and the tool must still call it a cancel.
     kill(pid, SIGINT);
-    close(writer);
     int raw = 0;
-    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    pid_t done = 0;
+    for (int i = 0; i < 300 && (done = waitpid(pid, &raw, WNOHANG)) == 0; ++i) usleep(10000);
+    close(writer);
+    if (done == 0) done = waitpid(pid, &raw, 0);
+    ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 130);
     EXPECT_FALSE(fs::exists(P("out.png")));
