@@ -42,7 +42,20 @@ struct Arg {
     const char *unit;
     const char *help;
     std::span<const FlagName> flags = {};
+    // A record field narrower than 32 bits (Int or UInt): its width, 8 or 16.
+    uint8_t fieldBits = 32;
 };
+
+// The integers an argument's type holds (each coordinate or item, for points
+// and lists): a value outside them is refused when parsed, naming the type;
+// a value inside them but outside the Arg's range reaches the export, whose
+// check decides.
+struct IntegerType {
+    const char *name; // "int", "uint", ...
+    const char *description; // "signed 32-bit"
+    int64_t min, max;
+};
+IntegerType TypeOf(const Arg &arg);
 
 // Settings such as "angle=900 flags=EDGE_REPEAT", applied over the defaults.
 struct Case {
