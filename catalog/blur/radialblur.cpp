@@ -14,6 +14,8 @@ constexpr Case kCases[] = {
     {"default", ""},
     {"wide", "sample-count=40 step-length=6 centre=3,4"},
     {"corner", "sample-count=4294967295 step-length=1 centre=1,0"},
+    // About 10 degrees of arc at the rim of a 4000 x 3000 picture.
+    {"arc10", "sample-count=12 step-length=37"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {

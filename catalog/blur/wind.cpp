@@ -14,6 +14,7 @@ constexpr Case kCases[] = {
     {"default", ""},
     {"upwards", "length=6 angle=9000 opacity=100"},
     {"slanted", "length=20 angle=-13500 opacity=0"},
+    {"length20", "length=20 angle=0 opacity=70"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {

@@ -14,6 +14,8 @@ constexpr Case kCases[] = {
     {"default", ""},
     {"plain", "sample-count=7 stretch=0 centre=15,5"},
     {"stretched", "sample-count=30 stretch=100"},
+    // A streak of about a tenth of the distance at the rim.
+    {"zoom10", "sample-count=24 stretch=100"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {
