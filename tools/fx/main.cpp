@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "catalog/catalog.h"
+#include "catalog/json.h"
 #include "fx/fx.h"
 #include "gallery.h"
 #include "run.h"
@@ -270,7 +271,13 @@ int Main(int argc, char **argv) {
         return kExitUsage;
     }
     const std::string command = args[i++];
-    if (command == "list") return List();
+    if (command == "list") {
+        if (i < args.size() && args[i] == "--json") {
+            puts(fx::catalog::CatalogJson().c_str());
+            return kExitOk;
+        }
+        return List();
+    }
     if (command == "help") {
         if (i >= args.size()) {
             fputs(kUsage, stdout);
