@@ -101,6 +101,12 @@ ProgressState *RowProgress(RowContext context) {
     return a ? &a->progress : nullptr;
 }
 
+int StartRectForRegion(RowContext context, int32_t firstPercent, int32_t lastPercent,
+                       const RECT *rect) {
+    if (rect == nullptr) return RC_NULL_ARGUMENT;
+    return Start(context, true, firstPercent, lastPercent, rect);
+}
+
 } // namespace fx::plat
 
 extern "C" {
