@@ -137,17 +137,15 @@ class TemporaryFile {
                 errno = ENAMETOOLONG;
                 return false;
             }
-            // Published before the file exists: a signal in between finds no file.
-            std::memcpy(slot_->path, name.c_str(), name.size() + 1);
-            slot_->published.store(true, std::memory_order_release);
             const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0) {
-                const int saved = errno;
-                slot_->published.store(false, std::memory_order_release);
-                errno = saved;
                 if (errno == EEXIST) continue;
                 return false;
             }
+            // Published once the file is ours, so a handler never removes a
+            // name that belongs to someone else.
+            std::memcpy(slot_->path, name.c_str(), name.size() + 1);
+            slot_->published.store(true, std::memory_order_release);
             name_ = name;
             file_ = fdopen(fd, "wb");
             if (!file_) {
