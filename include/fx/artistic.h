@@ -2,6 +2,8 @@
  * fx/artistic.h - artistic filters that imitate media.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: aging leaves the orientation alone and works in the current
+ * view.
  */
 #ifndef FX_ARTISTIC_H
 #define FX_ARTISTIC_H

@@ -2,6 +2,9 @@
  * fx/distort.h - geometric distortions: inverse-mapped warps sampled from rows held in memory.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: every warp here sets orientation 1 for the call, so its
+ * centres and points are in the bitmap's orientation-1 (stored) coordinates,
+ * not the caller's view; regions follow the current view as always.
  */
 #ifndef FX_DISTORT_H
 #define FX_DISTORT_H
