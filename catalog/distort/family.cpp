@@ -13,11 +13,12 @@ extern const Effect kRipple;
 extern const Effect kWave;
 extern const Effect kRadWave;
 extern const Effect kZigZag;
+extern const Effect kZoomWave;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kWave, &kRadWave, &kZigZag,
+        &kWave, &kRadWave, &kZigZag, &kZoomWave,
     };
     return kList;
 }

@@ -279,6 +279,36 @@ FX_EXPORT int FX_API Fx_RadWaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, 
 FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t damping, uint32_t wavelength,
                                      int32_t phase, POINT centre, uint32_t fillColor, uint32_t flags);
 
+/* ---- Zoom wave ------------------------------------------------------------
+ * Pushes every pixel of the processing rectangle towards or away from a
+ * centre by (r * (D - E) / D + E) * amplitude / D * sin(waves * a + phase)
+ * pixels along its own direction a from the centre, r its distance, D the
+ * distance to the rectangle's farthest corner and E = D * centreAmount / 100:
+ * sectors around the centre look zoomed in and out in turn.
+ *
+ * amplitude: the push at the farthest corner in pixels, at least 1 (0 or a
+ *   negative value give RC_BAD_PARAMETER); it sets the rows held in memory.
+ * waves: sine periods over a full turn around the centre, not 0 (the sign
+ *   turns the pattern). amplitude 1 with waves 1 leaves the bitmap as it is.
+ * phase: hundredths of a degree, -36000..36000; with phase 0 the pixels
+ *   straight to the right of the centre stay.
+ * centreAmount: 0..100, the push at the centre in percent of the push at the
+ *   corner (100: the same push at every distance).
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. edgeMode: EDGE_FILL_COLOR, EDGE_REPEAT or EDGE_NO_CHANGE (the whole
+ *   argument) for sources beyond the bitmap's columns 0..W or rows 0..H.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit ones), read
+ * from the whole bitmap, also outside a region. An empty rectangle is left as
+ * it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED; the allocated flag is
+ * not tested), structure size, grey 32 bits, storage kind, the arguments
+ * (RC_BAD_PARAMETER), centre, the no-op.
+ */
+FX_EXPORT int FX_API Fx_ZoomWaveBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t waves, int32_t phase,
+                                       uint32_t centreAmount, POINT centre, uint32_t fillColor, uint32_t edgeMode);
+
 #ifdef __cplusplus
 }
 #endif
