@@ -14,11 +14,12 @@ extern const Effect kWave;
 extern const Effect kRadWave;
 extern const Effect kZigZag;
 extern const Effect kZoomWave;
+extern const Effect kFreeWave;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kWave, &kRadWave, &kZigZag, &kZoomWave,
+        &kWave, &kRadWave, &kZigZag, &kZoomWave, &kFreeWave,
     };
     return kList;
 }

@@ -309,6 +309,38 @@ FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, u
 FX_EXPORT int FX_API Fx_ZoomWaveBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t waves, int32_t phase,
                                        uint32_t centreAmount, POINT centre, uint32_t fillColor, uint32_t edgeMode);
 
+/* ---- Free-hand wave -------------------------------------------------------
+ * Ripples the picture with one periodic wave of a shape the caller draws:
+ * the curve is one period, repeated along the direction (the turned
+ * rectangle as for Fx_WaveBitmap), and each pixel of the processing
+ * rectangle is shifted across the direction by the wave's value at its
+ * position along it. Pixels are blended from the four around the source
+ * with integer weights in hundredths divided by 10000 at both sample widths.
+ *
+ * curve, curveLength: at least two signed values in thousandths; the period
+ *   runs from the first value to the last, linearly between them. A curve
+ *   of zeros leaves the bitmap as it is.
+ * amplitude: not 0, the shift in hundredths of a pixel that a curve value of
+ *   1000 stands for; with the largest |curve value| it sets the rows held in
+ *   memory (5 + 2 * trunc(peak * amplitude / 100000)).
+ * wavelength: not 0, the period in percent of the turned rectangle, or with
+ *   WAVE_LENGTH_IS_COUNT the number of periods across it.
+ * angle: hundredths of a degree, -36000..36000; at 0 pixels move along
+ *   their rows by the wave at their row.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); WAVE_LENGTH_IS_COUNT; other bits of 0xF0 give
+ *   RC_BAD_PARAMETER.
+ * Sources are read from the whole bitmap, also outside a region. An empty
+ * rectangle is left as it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED;
+ * the allocated flag is not tested), structure size, grey 32 bits, storage
+ * kind, then RC_BAD_PARAMETER for curveLength, wavelength, a null curve,
+ * angle, amplitude and flags, then the no-op curve.
+ */
+FX_EXPORT int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t *curve, uint32_t curveLength,
+                                           uint32_t amplitude, uint32_t wavelength, int32_t angle, uint32_t fillColor,
+                                           uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
