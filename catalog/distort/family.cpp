@@ -15,11 +15,13 @@ extern const Effect kRadWave;
 extern const Effect kZigZag;
 extern const Effect kZoomWave;
 extern const Effect kFreeWave;
+extern const Effect kFreeShear;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
         &kWave, &kRadWave, &kZigZag, &kZoomWave, &kFreeWave,
+        &kFreeShear,
     };
     return kList;
 }

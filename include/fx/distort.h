@@ -341,6 +341,40 @@ FX_EXPORT int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t *
                                            uint32_t amplitude, uint32_t wavelength, int32_t angle, uint32_t fillColor,
                                            uint32_t flags);
 
+/* ---- Free-hand shear ------------------------------------------------------
+ * Shifts every row of the processing rectangle sideways by its own amount,
+ * read from a curve that runs from the rectangle's top row to its bottom
+ * row (linearly between the values; the bottom row wraps towards the
+ * curve's start): a straight curve gives a classic shear, a bent one a
+ * free-hand one. Each pixel mixes the two source pixels around it with
+ * weights in hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit
+ * ones); a whole-pixel shift keeps pixels unmixed.
+ *
+ * curve, curveLength: values in thousandths, each -1000..1000 (else
+ *   RC_BAD_PARAMETER); a curve of one value shifts every row alike. A null
+ *   curve with curveLength > 0 gives RC_BAD_PARAMETER; a curve of zeros (or
+ *   none) leaves the bitmap as it is.
+ * amount: 0..100 percent; a curve value of 1000 at 100 shifts by half the
+ *   rectangle's width. 0 leaves the bitmap as it is.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does.
+ * flags: edge mode in bits 0x0F for sources beyond the bitmap's columns:
+ *   EDGE_FILL_COLOR, EDGE_NO_CHANGE, any other value repeats the edge pixel;
+ *   direction in bits 0xF0: SHEAR_HORIZONTAL shifts rows (orientation 1),
+ *   SHEAR_VERTICAL shifts columns (orientation 8, in which row j is the
+ *   image's column j read bottom to top), any other value shifts the rows of
+ *   the caller's view. The orientation is restored.
+ * An empty rectangle is left as it is. Checks: null bitmap
+ * (RC_NULL_ARGUMENT; the allocated flag is not tested), structure size, grey
+ * 32 bits, storage kind, amount, a null curve, amount 0, curve values, a
+ * curve of zeros.
+ */
+#define SHEAR_HORIZONTAL 0x00u
+#define SHEAR_VERTICAL 0x10u
+
+FX_EXPORT int FX_API Fx_FreeHandShearBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                            uint32_t amount, uint32_t fillColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
