@@ -16,12 +16,13 @@ extern const Effect kZigZag;
 extern const Effect kZoomWave;
 extern const Effect kFreeWave;
 extern const Effect kFreeShear;
+extern const Effect kOcean;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
         &kWave, &kRadWave, &kZigZag, &kZoomWave, &kFreeWave,
-        &kFreeShear,
+        &kFreeShear, &kOcean,
     };
     return kList;
 }

@@ -375,6 +375,31 @@ FX_EXPORT int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t *
 FX_EXPORT int FX_API Fx_FreeHandShearBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
                                             uint32_t amount, uint32_t fillColor, uint32_t flags);
 
+/* ---- Ocean ----------------------------------------------------------------
+ * Turns the lower half of the processing rectangle into a rippled
+ * reflection of its upper half, as on a water surface: lower row v shows the
+ * upper row mirrored about the middle, displaced by a vertical wave
+ * o * cos(2 pi * frequency / (H - 1) * f) and a horizontal wave
+ * o * sin(2 pi * frequency * b / (W - 1)) (b the column in the rectangle),
+ * where f is the row's distance below the mirror line, m = f / count its
+ * share of the upper half's count = (H + 1) / 2 rows, and o = trunc(m *
+ * amplitude). The reflection is mixed with the row as it was: fade 0 gives
+ * own * (1 - m) + mirror * m (stronger downwards), any other fade own * m +
+ * mirror * (1 - m) (fading out). The upper half is not changed.
+ *
+ * amplitude: wave amplitude in pixels at the bottom, any value (0: a still
+ *   mirror image). frequency: wave periods over the rectangle's height and
+ *   width, any value. fade: 0 or not 0.
+ * Sources stay inside the upper half and the rectangle's columns. A
+ * rectangle one pixel wide has no horizontal wave; one row high, no lower
+ * half. With a region, the whole bounding rectangle is reflected (pixels
+ * outside the region inside it change too); pixels outside the rectangle and
+ * fourth samples keep their values.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag; an empty rectangle gives RC_BAD_PARAMETER.
+ */
+FX_EXPORT int FX_API Fx_OceanBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t frequency, uint32_t fade);
+
 #ifdef __cplusplus
 }
 #endif
