@@ -16,7 +16,7 @@ constexpr FlagName kFlags[] = {
 constexpr Arg kArgs[] = {
     {"curve", ArgType::IntList, -1000, 1000, "0,700,1000,700,0,-700,-1000,-700,0", "1/1000",
      "one period of the wave, two values or more"},
-    {"amplitude", ArgType::UInt, 1, UINT32_MAX, "300", "1/100 pixel", "shift that a curve value of 1000 stands for"},
+    {"amplitude", ArgType::UInt, 1, UINT32_MAX, "800", "1/100 pixel", "shift that a curve value of 1000 stands for"},
     {"wavelength", ArgType::UInt, 1, UINT32_MAX, "30", "percent", "period in percent of the turned rectangle, or a count"},
     {"angle", ArgType::Int, -36000, 36000, "0", "1/100 degree", "direction of the wave"},
     {"fill-color", ArgType::Color, 0, 0xFFFFFF, "#000000", "colour", "for sources outside (EDGE_FILL_COLOR)"},

@@ -24,6 +24,7 @@ struct FreeWave {
     double c, s, s1;
     const double *fine;
     int64_t fineCount;
+    const double *uc; // u cos psi of every column of the rectangle
     Outside outside;
 };
 
@@ -33,12 +34,11 @@ void FreeWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const Free
     const double vs = v * w.s;
     const double half = double(f.half);
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
-        const double u = (x - w.rect.left) - w.rw * 0.5;
-        const double X = u * w.c - vs + w.s1 / 2;
+        const double X = w.uc[x - w.rect.left] - vs + w.s1 / 2;
         const double d = w.fine[TruncHeld(10 * X, 0, w.fineCount - 1)];
         const double sx = x + d * w.s;
         const double sy = d * w.c + half;
-        const double xi = std::trunc(sx), row = y + std::trunc(sy) - half;
+        const double xi = Trunc(sx), row = y + Trunc(sy) - half;
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
         if (!(xi <= f.width && xi >= 0 && row >= 0 && row <= f.height)) {
             if (w.outside == Outside::Fill) {
@@ -90,10 +90,13 @@ extern "C" int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t 
     // PlatExpandTable10 counts its entries in 32 bits.
     if (t.wTurned > INT32_MAX / 10) return RC_OUT_OF_MEMORY;
     const double periods = turnedwave::Periods((flags & WAVE_LENGTH_IS_COUNT) != 0, wavelength, t.wTurned);
-    Block<double> wave, fine;
+    Block<double> wave, fine, columns;
     if (!wave.Allocate(static_cast<size_t>(t.wTurned) + 1, FX_HERE) ||
-        !fine.Allocate(static_cast<size_t>(10 * t.wTurned), FX_HERE))
+        !fine.Allocate(static_cast<size_t>(10 * t.wTurned), FX_HERE) ||
+        !columns.Allocate(static_cast<size_t>(w.rw), FX_HERE))
         return RC_OUT_OF_MEMORY;
+    for (int32_t i = 0; i < w.rw; ++i) columns[static_cast<size_t>(i)] = (i - w.rw * 0.5) * w.c;
+    w.uc = columns.get();
     const double scale = amplitude / 100.0;
     for (int64_t i = 0; i <= t.wTurned; ++i) {
         const double c = std::fabs(i * periods / double(t.wr - 1));

@@ -37,7 +37,7 @@ void ZoomWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const Zoom
         const double d = (rho * z.ratio + z.e) * z.scale * w;
         const double sx = x + d * std::cos(theta);
         const double sy = half + d * std::sin(theta);
-        const double xi = std::trunc(sx), r = y - half + std::trunc(sy);
+        const double xi = Trunc(sx), r = y - half + Trunc(sy);
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
         if (!(xi <= f.width && r >= 0 && xi >= 0 && r <= f.height)) {
             if (z.outside == Outside::Fill) {
