@@ -15,11 +15,15 @@ extern const Effect kRadWave;
 extern const Effect kZigZag;
 extern const Effect kFreeRadBend;
 extern const Effect kFreePlaneBend;
+extern const Effect kZoomWave;
+extern const Effect kFreeWave;
+extern const Effect kFreeShear;
+extern const Effect kOcean;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kWave, &kRadWave, &kZigZag,
+        &kWave, &kRadWave, &kZigZag, &kZoomWave, &kFreeWave, &kFreeShear, &kOcean,
         &kFreeRadBend, &kFreePlaneBend,
     };
     return kList;

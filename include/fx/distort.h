@@ -358,6 +358,127 @@ FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *c
 FX_EXPORT int FX_API Fx_FreePlaneBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
                                             uint32_t scale, uint32_t fillColor, uint32_t flags);
 
+/* ---- Zoom wave ------------------------------------------------------------
+ * Pushes every pixel of the processing rectangle towards or away from a
+ * centre by (r * (D - E) / D + E) * amplitude / D * sin(waves * a + phase)
+ * pixels along its own direction a from the centre, r its distance, D the
+ * distance to the rectangle's farthest corner and E = D * centreAmount / 100:
+ * sectors around the centre look zoomed in and out in turn.
+ *
+ * amplitude: the push at the farthest corner in pixels, at least 1 (0 or a
+ *   negative value give RC_BAD_PARAMETER); it sets the rows held in memory.
+ * waves: sine periods over a full turn around the centre, not 0 (the sign
+ *   turns the pattern). amplitude 1 with waves 1 leaves the bitmap as it is.
+ * phase: hundredths of a degree, -36000..36000; with phase 0 the pixels
+ *   straight to the right of the centre stay.
+ * centreAmount: 0..100, the push at the centre in percent of the push at the
+ *   corner (100: the same push at every distance).
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. edgeMode: EDGE_FILL_COLOR, EDGE_REPEAT or EDGE_NO_CHANGE (the whole
+ *   argument) for sources beyond the bitmap's columns 0..W or rows 0..H.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit ones), read
+ * from the whole bitmap, also outside a region. An empty rectangle is left as
+ * it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED; the allocated flag is
+ * not tested), structure size, grey 32 bits, storage kind, the arguments
+ * (RC_BAD_PARAMETER), centre, the no-op.
+ */
+FX_EXPORT int FX_API Fx_ZoomWaveBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t waves, int32_t phase,
+                                       uint32_t centreAmount, POINT centre, uint32_t fillColor, uint32_t edgeMode);
+
+/* ---- Free-hand wave -------------------------------------------------------
+ * Ripples the picture with one periodic wave of a shape the caller draws:
+ * the curve is one period, repeated along the direction (the turned
+ * rectangle as for Fx_WaveBitmap), and each pixel of the processing
+ * rectangle is shifted across the direction by the wave's value at its
+ * position along it. Pixels are blended from the four around the source
+ * with integer weights in hundredths divided by 10000 at both sample widths.
+ *
+ * curve, curveLength: at least two signed values in thousandths; the period
+ *   runs from the first value to the last, linearly between them. A curve
+ *   of zeros leaves the bitmap as it is.
+ * amplitude: not 0, the shift in hundredths of a pixel that a curve value of
+ *   1000 stands for; with the largest |curve value| it sets the rows held in
+ *   memory (5 + 2 * trunc(peak * amplitude / 100000)).
+ * wavelength: not 0, the period in percent of the turned rectangle, or with
+ *   WAVE_LENGTH_IS_COUNT the number of periods across it.
+ * angle: hundredths of a degree, -36000..36000; at 0 pixels move along
+ *   their rows by the wave at their row.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); WAVE_LENGTH_IS_COUNT; other bits of 0xF0 give
+ *   RC_BAD_PARAMETER.
+ * Sources are read from the whole bitmap, also outside a region. An empty
+ * rectangle is left as it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED;
+ * the allocated flag is not tested), structure size, grey 32 bits, storage
+ * kind, then RC_BAD_PARAMETER for curveLength, wavelength, a null curve,
+ * angle, amplitude and flags, then the no-op curve.
+ */
+FX_EXPORT int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t *curve, uint32_t curveLength,
+                                           uint32_t amplitude, uint32_t wavelength, int32_t angle, uint32_t fillColor,
+                                           uint32_t flags);
+
+/* ---- Free-hand shear ------------------------------------------------------
+ * Shifts every row of the processing rectangle sideways by its own amount,
+ * read from a curve that runs from the rectangle's top row to its bottom
+ * row (linearly between the values; the bottom row wraps towards the
+ * curve's start): a straight curve gives a classic shear, a bent one a
+ * free-hand one. Each pixel mixes the two source pixels around it with
+ * weights in hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit
+ * ones); a whole-pixel shift keeps pixels unmixed.
+ *
+ * curve, curveLength: values in thousandths, each -1000..1000 (else
+ *   RC_BAD_PARAMETER); a curve of one value shifts every row alike. A null
+ *   curve with curveLength > 0 gives RC_BAD_PARAMETER; a curve of zeros (or
+ *   none) leaves the bitmap as it is.
+ * amount: 0..100 percent; a curve value of 1000 at 100 shifts by half the
+ *   rectangle's width. 0 leaves the bitmap as it is.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does.
+ * flags: edge mode in bits 0x0F for sources beyond the bitmap's columns:
+ *   EDGE_FILL_COLOR, EDGE_NO_CHANGE, any other value repeats the edge pixel;
+ *   direction in bits 0xF0: SHEAR_HORIZONTAL shifts rows (orientation 1),
+ *   SHEAR_VERTICAL shifts columns (orientation 8, in which row j is the
+ *   image's column j read bottom to top), any other value shifts the rows of
+ *   the caller's view. The orientation is restored.
+ * An empty rectangle is left as it is. Checks: null bitmap
+ * (RC_NULL_ARGUMENT; the allocated flag is not tested), structure size, grey
+ * 32 bits, storage kind, amount, a null curve, amount 0, curve values, a
+ * curve of zeros.
+ */
+#define SHEAR_HORIZONTAL 0x00u
+#define SHEAR_VERTICAL 0x10u
+
+FX_EXPORT int FX_API Fx_FreeHandShearBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                            uint32_t amount, uint32_t fillColor, uint32_t flags);
+
+/* ---- Ocean ----------------------------------------------------------------
+ * Turns the lower half of the processing rectangle into a rippled
+ * reflection of its upper half, as on a water surface: lower row v shows the
+ * upper row mirrored about the middle, displaced by a vertical wave
+ * o * cos(2 pi * frequency / (H - 1) * f) and a horizontal wave
+ * o * sin(2 pi * frequency * b / (W - 1)) (b the column in the rectangle),
+ * where f is the row's distance below the mirror line, m = f / count its
+ * share of the upper half's count = (H + 1) / 2 rows, and o = trunc(m *
+ * amplitude). The reflection is mixed with the row as it was: fade 0 gives
+ * own * (1 - m) + mirror * m (stronger downwards), any other fade own * m +
+ * mirror * (1 - m) (fading out). The upper half is not changed.
+ *
+ * amplitude: wave amplitude in pixels at the bottom, any value (0: a still
+ *   mirror image). frequency: wave periods over the rectangle's height and
+ *   width, any value. fade: 0 or not 0.
+ * Sources stay inside the upper half and the rectangle's columns. A
+ * rectangle one pixel wide has no horizontal wave; one row high, no lower
+ * half. With a region, the whole bounding rectangle is reflected (pixels
+ * outside the region inside it change too); pixels outside the rectangle and
+ * fourth samples keep their values.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag; an empty rectangle gives RC_BAD_PARAMETER.
+ */
+FX_EXPORT int FX_API Fx_OceanBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t frequency, uint32_t fade);
+
 #ifdef __cplusplus
 }
 #endif
