@@ -12,11 +12,13 @@ extern const Effect kPunch;
 extern const Effect kRipple;
 extern const Effect kFreeRadBend;
 extern const Effect kFreePlaneBend;
+extern const Effect kPerspective;
+extern const Effect kTunnel;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kFreeRadBend, &kFreePlaneBend,
+        &kFreeRadBend, &kFreePlaneBend, &kPerspective, &kTunnel,
     };
     return kList;
 }

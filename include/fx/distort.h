@@ -249,6 +249,92 @@ FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *c
 FX_EXPORT int FX_API Fx_FreePlaneBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
                                             uint32_t scale, uint32_t fillColor, uint32_t flags);
 
+/* ---- Perspective ----------------------------------------------------------
+ * Squeezes the picture inside the processing rectangle into the
+ * quadrilateral of four corners, as if seen in perspective, in two
+ * separable passes: every row of the rectangle is resampled into its span
+ * between the left edge (P0-P2) and the right edge (P1-P3), then every
+ * column into its span between the top edge (P0-P1) and the bottom edge
+ * (P2-P3). Shrinking averages the sources a pixel covers; stretching
+ * interpolates between the two nearest. Every sample of a pixel, a fourth
+ * one too, is resampled.
+ *
+ * corners: four points in orientation-1 bitmap coordinates, P0 top-left,
+ *   P1 top-right, P2 bottom-left, P3 bottom-right; x0 < x1, y0 < y2,
+ *   y1 < y3 and x2 < x3, each within the rectangle's bounds with the right
+ *   and bottom edges included, else RC_BAD_PARAMETER.
+ * color: 0x00BBGGRR for PERSPECTIVE_FILL: B, G, R in sample order, or on a
+ *   grey bitmap the grey (5G + 2R + B + 4) >> 3 in every sample; times 257
+ *   on bitmaps of 16-bit samples. A fourth sample keeps the input's.
+ * type: PERSPECTIVE_KEEP_INPUT (around the quadrilateral the input stays)
+ *   or PERSPECTIVE_FILL, else RC_BAD_PARAMETER.
+ * The rectangle is the region's bounds (the whole bitmap without one), but
+ * the region does not mask the result: every pixel of the rectangle is
+ * written. Pixels outside the rectangle keep their values. A bitmap wider
+ * than tall runs its column pass first (the same passes on the transposed
+ * picture). Progress: 0..50 for the first pass, 50..100 for the second; a
+ * failing first pass ends the call.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind (the allocated flag is not tested), corners, type, corners
+ * within the rectangle, a rectangle of one row or one column
+ * (RC_BAD_PARAMETER).
+ */
+#define PERSPECTIVE_KEEP_INPUT 1
+#define PERSPECTIVE_FILL 2
+
+FX_EXPORT int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *corners, uint32_t color, int32_t type);
+
+/* ---- Tunnel ---------------------------------------------------------------
+ * Shows the picture as the inside wall of a round tunnel seen by an eye on
+ * its axis: the ray from the eye (eyeDistance in front of the picture)
+ * through each pixel of the processing rectangle meets the wall of the
+ * given radius; where it meets, the angle around the axis and the depth
+ * along it give the texture coordinates, the rectangle's rows
+ * (TUNNEL_ROWS_AROUND) or columns (TUNNEL_COLUMNS_AROUND) going around the
+ * wall and the other direction repeating along the tunnel. The texture is
+ * sampled bilinearly from the rectangle as it was (its last column, or row,
+ * blending with the bitmap's next one) and faded towards fadeColor by the
+ * ray's length.
+ *
+ * centre: where the axis is seen, bitmap coordinates, any value (pixels
+ *   need not lie near it). The pixel on the axis sees no wall.
+ * offset: texture pixels added to the depth (any sign).
+ * eyeDistance, radius: pixels, any value (their squares count).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws repetitions
+ *   0 .. n - 1 (counted from the eye outwards, so 0 draws none); below -1
+ *   RC_BAD_PARAMETER.
+ * rotation: texture pixels around the wall, at least 0.
+ * depthScale: percent stretch along the tunnel (unsigned).
+ * nearFade, farFade: 0..100, fog in percent at ray length 0 and at
+ *   fadeDistance * 100 pixels, linear in between and held to 0..100 beyond.
+ * fadeDistance: hundreds of pixels; 0 only with nearFade = farFade (a
+ *   constant fog), else RC_BAD_PARAMETER.
+ * fadeColor, backColor: 0x00BBGGRR; with bit 0x4000000 the grey of the
+ *   second byte (c & 0xFFFF on bitmaps of 16-bit samples); bytes times 256
+ *   on bitmaps of 16-bit samples; on a bitmap of colour order 2 the grey
+ *   (2R + 5G + B) / 8.
+ * flags: TUNNEL_BACK_COLOR or TUNNEL_KEEP_BACK (in bits 0xFF0F: where no
+ *   texture lies, the pixel takes backColor or keeps its value) with
+ *   TUNNEL_ROWS_AROUND or TUNNEL_COLUMNS_AROUND (in bits 0xFFF0); other
+ *   combinations give RC_BAD_PARAMETER; bits above 0xFFFF are ignored.
+ * A fourth sample keeps its value. An empty rectangle, or one of a single
+ * row with TUNNEL_ROWS_AROUND (column with TUNNEL_COLUMNS_AROUND), has no
+ * wall to draw: unchanged, RC_SUCCESS. The centre is in orientation-1
+ * coordinates.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, nearFade, farFade, rotation,
+ * flags, fadeDistance.
+ */
+#define TUNNEL_BACK_COLOR 0x1u
+#define TUNNEL_KEEP_BACK 0x2u
+#define TUNNEL_ROWS_AROUND 0x10u
+#define TUNNEL_COLUMNS_AROUND 0x20u
+
+FX_EXPORT int FX_API Fx_TunnelBitmap(BitmapRecord *bitmap, POINT centre, int32_t offset, int32_t eyeDistance,
+                                     int32_t radius, int32_t repeatCount, int32_t rotation, uint32_t depthScale,
+                                     uint32_t nearFade, uint32_t farFade, int32_t fadeDistance, uint32_t fadeColor,
+                                     uint32_t backColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
