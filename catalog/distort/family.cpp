@@ -14,11 +14,13 @@ extern const Effect kFreeRadBend;
 extern const Effect kFreePlaneBend;
 extern const Effect kPerspective;
 extern const Effect kTunnel;
+extern const Effect kPlane;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
         &kFreeRadBend, &kFreePlaneBend, &kPerspective, &kTunnel,
+        &kPlane,
     };
     return kList;
 }

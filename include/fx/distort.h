@@ -335,6 +335,57 @@ FX_EXPORT int FX_API Fx_TunnelBitmap(BitmapRecord *bitmap, POINT centre, int32_t
                                      uint32_t nearFade, uint32_t farFade, int32_t fadeDistance, uint32_t fadeColor,
                                      uint32_t backColor, uint32_t flags);
 
+/* ---- Plane ----------------------------------------------------------------
+ * Shows the picture as the texture of up to four endless planes seen from
+ * an eye inside a corridor: a floor below and a ceiling above the eye, a
+ * wall to its left and one to its right, each planeDistance from it. The
+ * ray from the eye through each pixel of the processing rectangle (the
+ * picture focalDistance in front of the eye, turned by angle) takes the
+ * texture where it first meets an enabled plane, floor and ceiling before
+ * walls: the rectangle as it was, repeated along the depth, averaged over
+ * the texels between a pixel and its neighbour, and faded towards fogColor
+ * with the ray's length.
+ *
+ * centerX, centerY: the eye, bitmap coordinates (orientation 1), any value.
+ * depthOffset: texture pixels added to the depth (any sign).
+ * focalDistance: pixels, any value; planeDistance: pixels (unsigned).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws copies
+ *   0 .. n - 1 (so 0 none); below -1 RC_BAD_PARAMETER.
+ * angle: hundredths of a degree, -36000..36000, else RC_BAD_PARAMETER; at
+ *   4500 floor and ceiling take one texture column per row.
+ * depthScale: percent stretch along the depth (unsigned).
+ * fogStart, fogEnd: 0..100, fog in percent at ray length 0 and at
+ *   fogDistance * 100 pixels, linear and held to 0..100 (the walls' slope
+ *   scaled by the rectangle's width / height). fogDistance: hundreds of
+ *   pixels; 0 only with fogStart = fogEnd (a constant fog), else
+ *   RC_BAD_PARAMETER.
+ * fogColor, fillColor: converted as for Fx_TunnelBitmap.
+ * flags: PLANE_BACK_COLOR or PLANE_KEEP_BACK in bits 0xFF0F (a pixel that
+ *   meets no enabled plane takes fillColor, or keeps its value; other
+ *   values give RC_BAD_PARAMETER), with any of PLANE_LEFT_WALL,
+ *   PLANE_RIGHT_WALL, PLANE_CEILING, PLANE_FLOOR; bits above 0xFFFF are
+ *   ignored. A pixel whose span leaves the texture is blended with
+ *   fillColor (PLANE_BACK_COLOR) or its own value. Beyond the last copy the
+ *   background is not fogged.
+ * The eye's row sees no floor or ceiling, its column no wall; with
+ * focalDistance 0 the eye's own pixel sees nothing (background). A fourth
+ * sample keeps its value. An empty rectangle is left as it is (RC_SUCCESS).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, fogStart, fogEnd, angle,
+ * flags, fogDistance.
+ */
+#define PLANE_BACK_COLOR 0x1u
+#define PLANE_KEEP_BACK 0x2u
+#define PLANE_LEFT_WALL 0x10u
+#define PLANE_RIGHT_WALL 0x20u
+#define PLANE_CEILING 0x40u
+#define PLANE_FLOOR 0x80u
+
+FX_EXPORT int FX_API Fx_PlaneBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                    int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount, int32_t angle,
+                                    uint32_t depthScale, uint32_t fogStart, uint32_t fogEnd, int32_t fogDistance,
+                                    uint32_t fogColor, uint32_t fillColor, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
