@@ -15,12 +15,13 @@ extern const Effect kFreePlaneBend;
 extern const Effect kPerspective;
 extern const Effect kTunnel;
 extern const Effect kPlane;
+extern const Effect kPlaneBend;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
         &kFreeRadBend, &kFreePlaneBend, &kPerspective, &kTunnel,
-        &kPlane,
+        &kPlane, &kPlaneBend,
     };
     return kList;
 }

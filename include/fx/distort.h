@@ -386,6 +386,36 @@ FX_EXPORT int FX_API Fx_PlaneBitmap(BitmapRecord *bitmap, int32_t centerX, int32
                                     uint32_t depthScale, uint32_t fogStart, uint32_t fogEnd, int32_t fogDistance,
                                     uint32_t fogColor, uint32_t fillColor, uint32_t flags);
 
+/* ---- Plane bend -----------------------------------------------------------
+ * The bent variant of Fx_PlaneBitmap: a floor and a ceiling seen from an
+ * eye, through a view in which the eye's row is drawn on the rectangle's
+ * middle row and the vanishing point moves from the eye's column at the
+ * horizon towards the middle column at the top and bottom rows, by
+ * ((halfH - |row - halfH|) / halfH) ^ (bendFactor / 100). With walls
+ * instead (PLANE_LEFT_WALL, PLANE_RIGHT_WALL) the same is drawn on the
+ * transposed view: the left wall takes the ceiling's place, the right wall
+ * the floor's, and centerX and centerY exchange their roles. Repetitions,
+ * run averaging, fog and colours are those of Fx_PlaneBitmap, except that
+ * the background past the last copy is fogged too.
+ *
+ * Arguments as for Fx_PlaneBitmap, and bendFactor: hundredths, at least 100
+ *   (a linear bend; larger values bend within fewer rows), else
+ *   RC_BAD_PARAMETER.
+ * flags: as for Fx_PlaneBitmap, but walls and floor or ceiling together
+ *   give RC_BAD_PARAMETER. With no plane bit the pixels take fillColor or
+ *   keep their values.
+ * A rectangle of one row (in the view worked on) has no middle to bend
+ * towards and is left as it is (RC_SUCCESS), as is an empty one.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, walls with floor or ceiling,
+ * flags, fogStart, fogEnd, bendFactor, angle, fogDistance.
+ */
+FX_EXPORT int FX_API Fx_PlaneBendBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                        int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount,
+                                        int32_t angle, uint32_t depthScale, uint32_t bendFactor, uint32_t fogStart,
+                                        uint32_t fogEnd, int32_t fogDistance, uint32_t fogColor, uint32_t fillColor,
+                                        uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
