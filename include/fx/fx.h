@@ -21,7 +21,9 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region.
+ *   rectangle and changes only pixels inside the region. An effect that
+ *   writes its whole rectangle says so in its family header
+ *   (Fx_PerspectiveBitmap).
  *
  * Orientation
  *   Effects do their arithmetic in view orientation 1. Those that need it

@@ -38,23 +38,32 @@ struct PlaneBend {
     ConvertedColor fog, fill;
 };
 
-// Where pixel column i of the row at offset dy from the eye looks, in the
-// bent view: the row remapped so that the eye's row is the middle one, and
-// the column moved towards the middle by the bend of that row.
-inline void BentView(const PlaneBend &g, double i, double dy, double *Xr, double *Yr) {
+// The bent view of the row at offset dy from the eye: its row remapped so
+// that the eye's row is the middle one (Yr from the middle), and how far
+// its vanishing point has moved towards the middle column (b, 1 on the
+// horizon, 0 at the top and bottom). Both hold for the whole row.
+struct BentRow {
+    double Yr, b;
+};
+
+inline BentRow BendOfRow(const PlaneBend &g, double dy) {
     const double r = g.ky * dy + g.cy;
-    const double c = g.kx * (i - g.cx) + g.cx;
     double m;
     if (r < g.cy) m = r * g.sAbove;
     else if (r == g.cy) m = g.halfH;
     else m = (g.H - 1) - ((g.H - 1) - r) * g.sBelow;
-    *Yr = m - g.halfH;
+    const double Yr = m - g.halfH;
     // A turned row can lie beyond the top or bottom: its bend is that of
     // the edge.
-    double base = (g.halfH - std::abs(*Yr)) / g.halfH;
+    double base = (g.halfH - std::abs(Yr)) / g.halfH;
     base = base < 0 ? 0 : (base > 1 ? 1 : base);
-    const double b = std::pow(base, g.bend);
-    *Xr = c - b * (g.cx - g.halfW) - g.halfW;
+    return {Yr, std::pow(base, g.bend)};
+}
+
+// Column i of that row, moved towards the middle by the row's bend.
+inline double BentColumn(const PlaneBend &g, const BentRow &row, double i) {
+    const double c = g.kx * (i - g.cx) + g.cx;
+    return c - row.b * (g.cx - g.halfW) - g.halfW;
 }
 
 template <class T>
@@ -62,7 +71,7 @@ void BendRow(T *out, int32_t y, const PlaneBend &g, const plane::Texture &tex) {
     const int32_t channels = tex.step == 1 ? 1 : 3;
     const double fill[3] = {double(g.fill.blue), double(g.fill.green), double(g.fill.red)};
     const double fog[3] = {double(g.fog.blue), double(g.fog.green), double(g.fog.red)};
-    const double dy = y - g.rect.top - g.cy;
+    const BentRow bent = BendOfRow(g, y - g.rect.top - g.cy);
     double prevU = 0;
     for (int32_t i = 0; i < g.W; ++i) {
         T *px = out + static_cast<ptrdiff_t>(g.rect.left + i) * tex.step;
@@ -74,10 +83,8 @@ void BendRow(T *out, int32_t y, const PlaneBend &g, const plane::Texture &tex) {
             const double f = plane::FogFactor(t, g.fogSlope, g.fogBase);
             for (int32_t c = 0; c < channels; ++c) px[c] = plane::Fogged<T>(fog[c], px[c], f);
         };
-        double Xr, Yr;
-        BentView(g, i, dy, &Xr, &Yr);
         plane::Ray ray;
-        if (!plane::CastRay(Xr, Yr, g.D, &ray) || ray.uy == 0) {
+        if (!plane::CastRay(BentColumn(g, bent, i), bent.Yr, g.D, &ray) || ray.uy == 0) {
             background();
             continue;
         }
