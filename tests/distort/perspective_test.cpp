@@ -197,4 +197,11 @@ TEST(Perspective, SliversAndDepths) {
     EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
 }
 
+TEST(Perspective, FreshMemoryIgnored) {
+    for (int32_t type : {PERSPECTIVE_KEEP_INPUT, PERSPECTIVE_FILL}) {
+        distorttest::ExpectFreshMemoryIgnored(Persp({{{3, 1}, {12, 0}, {0, 8}, {13, 9}}}, type), 13, 9);
+        distorttest::ExpectFreshMemoryIgnored(Persp({{{1, 3}, {8, 0}, {0, 12}, {9, 13}}}, type), 9, 13);
+    }
+}
+
 } // namespace

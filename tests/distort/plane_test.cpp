@@ -5,7 +5,6 @@
 #include <climits>
 
 #include "distort_support.h"
-#include "platform/diagnostics.h"
 
 using distorttest::Subject;
 using fxtest::TestBitmap;
@@ -164,20 +163,17 @@ TEST(Plane, TurnedHalfAQuarterTakesOneColumnPerFloorRow) {
 
 TEST(Plane, EyeOnThePictureAndFreshMemory) {
     // focalDistance 0: the eye's own pixel has no ray and takes the
-    // background; the rest does not depend on what fresh blocks held.
+    // background; nothing depends on what fresh blocks held (the walls'
+    // memory of the previous row among them).
     const auto call = Plane(With([](Args &a) {
         a.cx = 6, a.cy = 4, a.focal = 0, a.flags = 0xF1, a.fogStart = 10, a.fogEnd = 70;
     }));
-    TestBitmap a(13, 9, 24), b(13, 9, 24);
+    TestBitmap a(13, 9, 24);
     a.FillNoise(6);
-    b.FillNoise(6);
     ASSERT_EQ(call(a.get()), RC_SUCCESS);
-    fx::diag::SetFreshBlockPattern(0xA5);
-    const int rc = call(b.get());
-    fx::diag::SetFreshBlockPattern(-1);
-    ASSERT_EQ(rc, RC_SUCCESS);
     EXPECT_TRUE(Green(a, 6, 4));
-    EXPECT_EQ(a.StoredBytes(), b.StoredBytes());
+    distorttest::ExpectFreshMemoryIgnored(call, 13, 9);
+    distorttest::ExpectFreshMemoryIgnored(Plane(With([](Args &g) { g.cx = 6, g.cy = -3, g.flags = 0x32, g.fogStart = g.fogEnd = 50; })), 13, 9);
 }
 
 TEST(Plane, RegionFourthSampleDepthsAndView) {

@@ -171,4 +171,10 @@ TEST(PlaneBend, RegionFourthSampleDepthsAndView) {
     EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
 }
 
+TEST(PlaneBend, FreshMemoryIgnored) {
+    for (uint32_t flags : {0xC1u, 0x32u})
+        distorttest::ExpectFreshMemoryIgnored(Bend(With([&](Args &a) { a.cx = 5, a.cy = 4, a.fogEnd = 40, a.flags = flags; })),
+                                              13, 9);
+}
+
 } // namespace

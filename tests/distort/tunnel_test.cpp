@@ -180,4 +180,10 @@ TEST(Tunnel, RegionFourthSampleDepthsAndView) {
     EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
 }
 
+TEST(Tunnel, FreshMemoryIgnored) {
+    for (uint32_t flags : {TUNNEL_BACK_COLOR | TUNNEL_ROWS_AROUND, TUNNEL_KEEP_BACK | TUNNEL_COLUMNS_AROUND})
+        distorttest::ExpectFreshMemoryIgnored(Tunnel(With([&](Args &a) { a.centre = {6, 4}, a.flags = flags, a.farFade = 50; })),
+                                              13, 9);
+}
+
 } // namespace
