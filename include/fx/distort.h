@@ -478,6 +478,172 @@ FX_EXPORT int FX_API Fx_FreeHandShearBitmap(BitmapRecord *bitmap, const int32_t 
  * storage kind, allocated flag; an empty rectangle gives RC_BAD_PARAMETER.
  */
 FX_EXPORT int FX_API Fx_OceanBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t frequency, uint32_t fade);
+/* ---- Perspective ----------------------------------------------------------
+ * Squeezes the picture inside the processing rectangle into the
+ * quadrilateral of four corners, as if seen in perspective, in two
+ * separable passes: every row of the rectangle is resampled into its span
+ * between the left edge (P0-P2) and the right edge (P1-P3), then every
+ * column into its span between the top edge (P0-P1) and the bottom edge
+ * (P2-P3). Shrinking averages the sources a pixel covers; stretching
+ * interpolates between the two nearest. Every sample of a pixel, a fourth
+ * one too, is resampled.
+ *
+ * corners: four points in orientation-1 bitmap coordinates, P0 top-left,
+ *   P1 top-right, P2 bottom-left, P3 bottom-right; x0 < x1, y0 < y2,
+ *   y1 < y3 and x2 < x3, each within the rectangle's bounds with the right
+ *   and bottom edges included, else RC_BAD_PARAMETER.
+ * color: 0x00BBGGRR for PERSPECTIVE_FILL: B, G, R in sample order, or on a
+ *   grey bitmap the grey (5G + 2R + B + 4) >> 3 in every sample; times 257
+ *   on bitmaps of 16-bit samples. A fourth sample keeps the input's.
+ * type: PERSPECTIVE_KEEP_INPUT (around the quadrilateral the input stays)
+ *   or PERSPECTIVE_FILL, else RC_BAD_PARAMETER.
+ * The rectangle is the region's bounds (the whole bitmap without one), but
+ * the region does not mask the result: every pixel of the rectangle is
+ * written. Pixels outside the rectangle keep their values. A bitmap wider
+ * than tall runs its column pass first (the same passes on the transposed
+ * picture). Progress: 0..50 for the first pass, 50..100 for the second; a
+ * failing first pass ends the call.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind (the allocated flag is not tested), corners, type, corners
+ * within the rectangle, a rectangle of one row or one column
+ * (RC_BAD_PARAMETER).
+ */
+#define PERSPECTIVE_KEEP_INPUT 1
+#define PERSPECTIVE_FILL 2
+
+FX_EXPORT int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *corners, uint32_t color, int32_t type);
+
+/* ---- Tunnel ---------------------------------------------------------------
+ * Shows the picture as the inside wall of a round tunnel seen by an eye on
+ * its axis: the ray from the eye (eyeDistance in front of the picture)
+ * through each pixel of the processing rectangle meets the wall of the
+ * given radius; where it meets, the angle around the axis and the depth
+ * along it give the texture coordinates, the rectangle's rows
+ * (TUNNEL_ROWS_AROUND) or columns (TUNNEL_COLUMNS_AROUND) going around the
+ * wall and the other direction repeating along the tunnel. The texture is
+ * sampled bilinearly from the rectangle as it was (its last column, or row,
+ * blending with the bitmap's next one) and faded towards fadeColor by the
+ * ray's length.
+ *
+ * centre: where the axis is seen, bitmap coordinates, any value (pixels
+ *   need not lie near it). The pixel on the axis sees no wall.
+ * offset: texture pixels added to the depth (any sign).
+ * eyeDistance, radius: pixels, any value (their squares count).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws repetitions
+ *   0 .. n - 1 (counted from the eye outwards, so 0 draws none); below -1
+ *   RC_BAD_PARAMETER.
+ * rotation: texture pixels around the wall, at least 0.
+ * depthScale: percent stretch along the tunnel (unsigned).
+ * nearFade, farFade: 0..100, fog in percent at ray length 0 and at
+ *   fadeDistance * 100 pixels, linear in between and held to 0..100 beyond.
+ * fadeDistance: hundreds of pixels; 0 only with nearFade = farFade (a
+ *   constant fog), else RC_BAD_PARAMETER.
+ * fadeColor, backColor: 0x00BBGGRR; with bit 0x4000000 the grey of the
+ *   second byte (c & 0xFFFF on bitmaps of 16-bit samples); bytes times 256
+ *   on bitmaps of 16-bit samples; on a bitmap of colour order 2 the grey
+ *   (2R + 5G + B) / 8.
+ * flags: TUNNEL_BACK_COLOR or TUNNEL_KEEP_BACK (in bits 0xFF0F: where no
+ *   texture lies, the pixel takes backColor or keeps its value) with
+ *   TUNNEL_ROWS_AROUND or TUNNEL_COLUMNS_AROUND (in bits 0xFFF0); other
+ *   combinations give RC_BAD_PARAMETER; bits above 0xFFFF are ignored.
+ * A fourth sample keeps its value. An empty rectangle, or one of a single
+ * row with TUNNEL_ROWS_AROUND (column with TUNNEL_COLUMNS_AROUND), has no
+ * wall to draw: unchanged, RC_SUCCESS. The centre is in orientation-1
+ * coordinates.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, nearFade, farFade, rotation,
+ * flags, fadeDistance.
+ */
+#define TUNNEL_BACK_COLOR 0x1u
+#define TUNNEL_KEEP_BACK 0x2u
+#define TUNNEL_ROWS_AROUND 0x10u
+#define TUNNEL_COLUMNS_AROUND 0x20u
+
+FX_EXPORT int FX_API Fx_TunnelBitmap(BitmapRecord *bitmap, POINT centre, int32_t offset, int32_t eyeDistance,
+                                     int32_t radius, int32_t repeatCount, int32_t rotation, uint32_t depthScale,
+                                     uint32_t nearFade, uint32_t farFade, int32_t fadeDistance, uint32_t fadeColor,
+                                     uint32_t backColor, uint32_t flags);
+
+/* ---- Plane ----------------------------------------------------------------
+ * Shows the picture as the texture of up to four endless planes seen from
+ * an eye inside a corridor: a floor below and a ceiling above the eye, a
+ * wall to its left and one to its right, each planeDistance from it. The
+ * ray from the eye through each pixel of the processing rectangle (the
+ * picture focalDistance in front of the eye, turned by angle) takes the
+ * texture where it first meets an enabled plane, floor and ceiling before
+ * walls: the rectangle as it was, repeated along the depth, averaged over
+ * the texels between a pixel and its neighbour, and faded towards fogColor
+ * with the ray's length.
+ *
+ * centerX, centerY: the eye, bitmap coordinates (orientation 1), any value.
+ * depthOffset: texture pixels added to the depth (any sign).
+ * focalDistance: pixels, any value; planeDistance: pixels (unsigned).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws copies
+ *   0 .. n - 1 (so 0 none); below -1 RC_BAD_PARAMETER.
+ * angle: hundredths of a degree, -36000..36000, else RC_BAD_PARAMETER; at
+ *   4500 floor and ceiling take one texture column per row.
+ * depthScale: percent stretch along the depth (unsigned).
+ * fogStart, fogEnd: 0..100, fog in percent at ray length 0 and at
+ *   fogDistance * 100 pixels, linear and held to 0..100 (the walls' slope
+ *   scaled by the rectangle's width / height). fogDistance: hundreds of
+ *   pixels; 0 only with fogStart = fogEnd (a constant fog), else
+ *   RC_BAD_PARAMETER.
+ * fogColor, fillColor: converted as for Fx_TunnelBitmap.
+ * flags: PLANE_BACK_COLOR or PLANE_KEEP_BACK in bits 0xFF0F (a pixel that
+ *   meets no enabled plane takes fillColor, or keeps its value; other
+ *   values give RC_BAD_PARAMETER), with any of PLANE_LEFT_WALL,
+ *   PLANE_RIGHT_WALL, PLANE_CEILING, PLANE_FLOOR; bits above 0xFFFF are
+ *   ignored. A pixel whose span leaves the texture is blended with
+ *   fillColor (PLANE_BACK_COLOR) or its own value. Beyond the last copy the
+ *   background is not fogged.
+ * The eye's row sees no floor or ceiling, its column no wall; with
+ * focalDistance 0 the eye's own pixel sees nothing (background). A fourth
+ * sample keeps its value. An empty rectangle is left as it is (RC_SUCCESS).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, fogStart, fogEnd, angle,
+ * flags, fogDistance.
+ */
+#define PLANE_BACK_COLOR 0x1u
+#define PLANE_KEEP_BACK 0x2u
+#define PLANE_LEFT_WALL 0x10u
+#define PLANE_RIGHT_WALL 0x20u
+#define PLANE_CEILING 0x40u
+#define PLANE_FLOOR 0x80u
+
+FX_EXPORT int FX_API Fx_PlaneBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                    int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount, int32_t angle,
+                                    uint32_t depthScale, uint32_t fogStart, uint32_t fogEnd, int32_t fogDistance,
+                                    uint32_t fogColor, uint32_t fillColor, uint32_t flags);
+
+/* ---- Plane bend -----------------------------------------------------------
+ * The bent variant of Fx_PlaneBitmap: a floor and a ceiling seen from an
+ * eye, through a view in which the eye's row is drawn on the rectangle's
+ * middle row and the vanishing point moves from the eye's column at the
+ * horizon towards the middle column at the top and bottom rows, by
+ * ((halfH - |row - halfH|) / halfH) ^ (bendFactor / 100). With walls
+ * instead (PLANE_LEFT_WALL, PLANE_RIGHT_WALL) the same is drawn on the
+ * transposed view: the left wall takes the ceiling's place, the right wall
+ * the floor's, and centerX and centerY exchange their roles. Repetitions,
+ * run averaging, fog and colours are those of Fx_PlaneBitmap, except that
+ * the background past the last copy is fogged too.
+ *
+ * Arguments as for Fx_PlaneBitmap, and bendFactor: hundredths, at least 100
+ *   (a linear bend; larger values bend within fewer rows), else
+ *   RC_BAD_PARAMETER.
+ * flags: as for Fx_PlaneBitmap, but walls and floor or ceiling together
+ *   give RC_BAD_PARAMETER. With no plane bit the pixels take fillColor or
+ *   keep their values.
+ * A rectangle of one row (in the view worked on) has no middle to bend
+ * towards and is left as it is (RC_SUCCESS), as is an empty one.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, walls with floor or ceiling,
+ * flags, fogStart, fogEnd, bendFactor, angle, fogDistance.
+ */
+FX_EXPORT int FX_API Fx_PlaneBendBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                        int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount,
+                                        int32_t angle, uint32_t depthScale, uint32_t bendFactor, uint32_t fogStart,
+                                        uint32_t fogEnd, int32_t fogDistance, uint32_t fogColor, uint32_t fillColor,
+                                        uint32_t flags);
 
 #ifdef __cplusplus
 }

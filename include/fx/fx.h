@@ -42,8 +42,9 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region (an export that
- *   resizes the bitmap says so).
+ *   rectangle and changes only pixels inside the region. An effect that
+ *   writes its whole rectangle (Fx_PerspectiveBitmap) or resizes the bitmap
+ *   says so in its family header.
  *
  * Orientation
  *   Effects that need it set orientation 1 for the call and restore the
