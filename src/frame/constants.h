@@ -20,6 +20,10 @@ static_assert(kTwoPi == 6.283185307 && kHalfPi == 1.57079632675, "the doubled an
 inline constexpr double kQuarterPi = kPi / 4;
 static_assert(kQuarterPi == 0.785398163375, "the quartered literal stays exact");
 
+// Fifteen degrees in radians as the bricks' lighting writes it: the
+// elevation of the light over the relief.
+inline constexpr double kBricksLightElevation = 0.26179938779166667;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them (a pi to eight decimals,
 // 3.14159265, a degree as 0.017453292519444445, ...).
