@@ -189,12 +189,28 @@ FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32
    the maximum. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
+/* The block is clipped to both bitmaps and written only inside the
+   destination's region. The source is first converted to the destination's
+   layout; the combining operations then work on each colour (or grey) sample
+   with d the destination's, s the source's value and M the samples' maximum,
+   and keep the destination's fourth sample. */
 #define PLAT_PASTE_COPY 0x320u          /* plain copy (also written 800) */
 #define PLAT_PASTE_SOURCE_REGION 0x30u  /* only source pixels inside its region */
+#define PLAT_PASTE_LIGHTEN 0x300u       /* max(d, s) */
+#define PLAT_PASTE_SCREEN 0x601u        /* d + s - d x s / M */
+#define PLAT_PASTE_AVERAGE 0x900u       /* (d + s + 1) / 2 */
+#define PLAT_PASTE_SCREEN_LAYER 0x1611u /* d + s - d x s / M, as 0x601 */
 FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinationLeft,
                                      int32_t destinationTop, int32_t width, int32_t height,
                                      const BitmapRecord *source, int32_t sourceLeft,
                                      int32_t sourceTop, uint32_t operation);
+
+/* Turns the bitmap in place into 8-bit grey (colour order 2): same size,
+   view and region; each pixel's level as the row access's grey mode reads
+   it ((2R + 5G + B) / 8, 16-bit samples by their high byte, palette pixels
+   their entry's grey). Already 8-bit grey: unchanged. bitsPerPixel 8 only,
+   else PLAT_ERR_UNSUPPORTED. On failure the bitmap is as it was. */
+FX_EXPORT int FX_API PlatConvertToGray(BitmapRecord *bitmap, int32_t bitsPerPixel);
 
 /* ---- Regions ----------------------------------------------------------- */
 
@@ -277,6 +293,11 @@ FX_EXPORT int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, i
                                 int32_t reserved2);
 FX_EXPORT int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row,
                                 int32_t reserved1, int32_t reserved2);
+/* Counts count rows of a started access as done, as that many puts would
+   for progress (the callback hears the same reports), writing nothing.
+   Returns the first callback result other than RC_SUCCESS, else RC_SUCCESS
+   (also on an access never started). count < 0: PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatRowSkip(RowContext context, int32_t count);
 FX_EXPORT int FX_API PlatRowEnd(RowContext context);
 
 /* ---- Memory ------------------------------------------------------------ */
