@@ -269,11 +269,6 @@ int LightingPass(BitmapRecord *bitmap, BitmapRecord *relief, const RECT &rect, u
 
 // ---- The effect ----
 
-// TEMPORARY until PlatRowSkip lands: the unchanged row read and put back.
-int SkipRow(RowContext ctx, uint8_t *buffer, int32_t y) {
-    if (int rc = PlatRowGet(ctx, buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-    return PlatRowPut(ctx, buffer, y, 0, 0);
-}
 
 int Bricks(BitmapRecord *bitmap, const Arguments &a, const Geometry &g, const RECT &rect) {
     uint32_t colour = (a.flags & BRICKS_PAINT_MORTAR) != 0 ? a.color : kDefaultColour;
@@ -346,7 +341,7 @@ int Bricks(BitmapRecord *bitmap, const Arguments &a, const Geometry &g, const RE
             for (int32_t x = rect.left; x < rect.right; ++x)
                 std::copy_n(fill, pixelBytes, imageRow.get() + static_cast<size_t>(x) * static_cast<size_t>(pixelBytes));
             if (int rc = PlatRowPut(main.context(), imageRow.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        } else if (int rc = SkipRow(main.context(), imageRow.get(), y); rc != RC_SUCCESS) {
+        } else if (int rc = PlatRowSkip(main.context(), 1); rc != RC_SUCCESS) {
             return rc;
         }
         if (int rc = PlatRowPut(brickRows.context(), mortarRow.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
