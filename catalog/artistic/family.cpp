@@ -4,10 +4,14 @@
 namespace fx::catalog {
 
 extern const Effect kAging;
+extern const Effect kPointillist;
+extern const Effect kFragment;
 
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
+        &kPointillist,
+        &kFragment,
     };
     return kList;
 }
