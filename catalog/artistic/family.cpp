@@ -4,12 +4,16 @@
 namespace fx::catalog {
 
 extern const Effect kAging;
+extern const Effect kDry;
+extern const Effect kImpressionist;
 extern const Effect kPointillist;
 extern const Effect kFragment;
 
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
+        &kDry,
+        &kImpressionist,
         &kPointillist,
         &kFragment,
     };

@@ -46,6 +46,52 @@ FX_EXPORT int FX_API Fx_AgingBitmap(BitmapRecord *bitmap, uint32_t horizontalScr
                                     uint32_t maxWalkLength, uint32_t scratchColor,
                                     uint32_t spotColor, uint32_t walkColor, uint32_t flags);
 
+/* ---- Dry ------------------------------------------------------------------
+ * The flat, blotchy look of dry paint: every pixel of the region bounds (the
+ * whole bitmap without a region) becomes the minimum or the maximum of each
+ * channel over the N x N window around it, whichever is closer to the pixel:
+ * for three-sample pixels closer in luminance (5G + 2R + B + 4) >> 3, the
+ * whole pixel taken from the maxima or the minima; for one or four samples
+ * sample by sample. A tie takes the minimum. The window spans rows
+ * y - (N - 1) / 2 .. y + N / 2 and the same columns around x, the bitmap's
+ * edges repeated (an even N reaches one further down and right). With a
+ * region only its pixels change; the orientation is neither read nor
+ * changed. No random draws; the cost per pixel grows with N, not N^2.
+ *
+ * windowSize: N, 1 or more; 1 changes nothing. A ring of N rows beyond 2 GB
+ *   gives RC_OUT_OF_MEMORY.
+ * Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED), structure size, grey 32
+ *   bits, storage kind, then RC_BAD_PARAMETER for N = 0.
+ */
+FX_EXPORT int FX_API Fx_DryBitmap(BitmapRecord *bitmap, uint32_t windowSize);
+
+/* ---- Impressionist ---------------------------------------------------------
+ * Breaks the picture into dabs: every pixel of the region bounds (the whole
+ * bitmap without a region) takes the colour of a pixel a small random
+ * distance along its row, then the colour a small random distance down its
+ * column of that scattered picture. The scatter reads rows and columns
+ * around the bounds (the bitmap's edges repeat); with a region only its
+ * pixels change. Works in view orientation 1 (set for the call when it
+ * differs). A fourth sample keeps its own value.
+ *
+ * horizontal, vertical: reach in pixels and rows, 0..0x7FFFFFFF; an amount m
+ *   moves up to m div 2 + 1 right or down and (m - 1) div 2 left or up
+ *   (0 counts as 1: up to one right or down). (0, 0) is RC_BAD_PARAMETER,
+ *   (1, 1) changes nothing. A window of rows beyond 2 GB gives
+ *   RC_OUT_OF_MEMORY.
+ * Random draws: PlatRand, unseeded; for each row read, one per pixel of the
+ *   bounds' width (horizontal scatter), then, once the window is full, one
+ *   per pixel of the vertical scatter: W x (H + 2 (vertical div 2 + 1)) +
+ *   W x H draws in all. The parity of a draw picks the side and the rest of
+ *   it the distance, so every distance in reach occurs. Seeding with PlatSrand
+ *   gives a repeatable picture.
+ * Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED), structure size, grey 32
+ *   bits, storage kind, then RC_BAD_PARAMETER for (0, 0) and for an amount
+ *   above 0x7FFFFFFF.
+ */
+FX_EXPORT int FX_API Fx_ImpressionistBitmap(BitmapRecord *bitmap, uint32_t horizontal,
+                                            uint32_t vertical);
+
 /* ---- Pointillist -----------------------------------------------------------
  * Repaints the region bounds (the whole bitmap without a region) as a field
  * of round dots of radius d with an anti-aliased rim, each in the colour of
