@@ -1,5 +1,5 @@
 // Every catalog effect, each of its named cases, on a 4000 x 3000 x 24-bit
-// test card: effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
+// test card (FX_BENCH_SIZE=WxH picks another size): effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
 // is the effect's time per million pixels. Every iteration works on the pristine
 // card, pasted back with the timer paused, and the calendar clock is pinned,
 // so each run draws the same marks on the same picture.
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 4000;
-constexpr int32_t kHeight = 3000;
+int32_t gWidth = 4000;
+int32_t gHeight = 3000;
 constexpr int32_t kBitsPerPixel = 24;
-constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
+int64_t gPixels = int64_t{gWidth} * gHeight;
 constexpr int64_t kCalendarSeconds = 1700000000;
 
 struct Images {
@@ -31,14 +32,14 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
                const fx::catalog::Case *c) {
     fx::catalog::Values values;
     std::string error;
-    if (!fx::catalog::BindCase(*effect, *c, kWidth, kHeight, &values, &error)) {
+    if (!fx::catalog::BindCase(*effect, *c, gWidth, gHeight, &values, &error)) {
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
-        const int pasted = PlatPasteBitmap(&images->work, 0, 0, kWidth, kHeight, &images->pristine,
+        const int pasted = PlatPasteBitmap(&images->work, 0, 0, gWidth, gHeight, &images->pristine,
                                            0, 0, PLAT_PASTE_COPY);
         state.ResumeTiming();
         if (pasted != RC_SUCCESS) {
@@ -54,13 +55,13 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * gPixels);
     // A plain number (the effect calls alone), so that it prints without a unit.
     if (state.iterations() > 0)
         state.counters["ms_per_MP"] =
             std::chrono::duration<double, std::milli>(spent).count() /
-            (static_cast<double>(state.iterations()) * static_cast<double>(kPixels) / 1e6);
-    state.SetLabel(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x" +
+            (static_cast<double>(state.iterations()) * static_cast<double>(gPixels) / 1e6);
+    state.SetLabel(std::to_string(gWidth) + "x" + std::to_string(gHeight) + "x" +
                    std::to_string(kBitsPerPixel) + " test card");
 }
 
@@ -86,11 +87,18 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
+    if (const char *size = std::getenv("FX_BENCH_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &gWidth, &gHeight) != 2 || gWidth < 1 || gHeight < 1) {
+            std::fprintf(stderr, "FX_BENCH_SIZE: expected WIDTHxHEIGHT, got '%s'\n", size);
+            return 1;
+        }
+        gPixels = int64_t{gWidth} * gHeight;
+    }
     PlatPinCalendarTime(1, kCalendarSeconds);
     Images images;
-    if (FxMakeTestCard(&images.pristine, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS ||
-        FxMakeTestCard(&images.work, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS) {
-        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", kWidth, kHeight, kBitsPerPixel);
+    if (FxMakeTestCard(&images.pristine, gWidth, gHeight, kBitsPerPixel, -1) != RC_SUCCESS ||
+        FxMakeTestCard(&images.work, gWidth, gHeight, kBitsPerPixel, -1) != RC_SUCCESS) {
+        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", gWidth, gHeight, kBitsPerPixel);
         return 1;
     }
 

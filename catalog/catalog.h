@@ -50,7 +50,20 @@ struct Arg {
     // sizes that the export accepts without bound but whose work grows
     // with them (balls to draw, a radius).
     int64_t fuzzMax = INT64_MAX;
+    // A record field narrower than 32 bits (Int or UInt): its width, 8 or 16.
+    uint8_t fieldBits = 32;
 };
+
+// The integers an argument's type holds (each coordinate or item, for points
+// and lists): a value outside them is refused when parsed, naming the type;
+// a value inside them but outside the Arg's range reaches the export, whose
+// check decides.
+struct IntegerType {
+    const char *name; // "int", "uint", ...
+    const char *description; // "signed 32-bit"
+    int64_t min, max;
+};
+IntegerType TypeOf(const Arg &arg);
 
 // Settings such as "angle=900 flags=EDGE_REPEAT", applied over the defaults.
 struct Case {

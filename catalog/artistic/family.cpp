@@ -4,6 +4,9 @@
 namespace fx::catalog {
 
 extern const Effect kAging;
+extern const Effect kColoredPencil;
+extern const Effect kGlowFilter;
+extern const Effect kDiffuseGlow;
 extern const Effect kDry;
 extern const Effect kImpressionist;
 extern const Effect kPointillist;
@@ -12,6 +15,9 @@ extern const Effect kFragment;
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
+        &kColoredPencil,
+        &kGlowFilter,
+        &kDiffuseGlow,
         &kDry,
         &kImpressionist,
         &kPointillist,

@@ -172,6 +172,55 @@ TEST_F(Cli, NamedRunAndItsCallTwinWriteTheSameBytes) {
         }
 }
 
+// Integers at the edges of the argument's type, named and through fx call:
+// a value the type cannot hold is a usage error naming the argument, its
+// type and the value; one it holds reaches the effect, whose check decides.
+TEST_F(Cli, IntegersOutsideTheirTypeAreUsageErrors) {
+    Save("in.png", Noise(12, 10, 3, 8, 4));
+    struct Case {
+        const char *effect, *arg, *value;
+        int status;
+        std::string message;
+    };
+    const std::string kInt = "does not fit its type, int (signed 32-bit, -2147483648..2147483647)";
+    const std::string kUInt = "does not fit its type, uint (unsigned 32-bit, 0..4294967295)";
+    const Case cases[] = {
+        {"swirl", "angle", "2147483647", 0, ""},
+        {"swirl", "angle", "-2147483648", 0, ""},
+        {"swirl", "angle", "2147483648", 2, "angle: 2147483648 " + kInt},
+        {"swirl", "angle", "-2147483649", 2, "angle: -2147483649 " + kInt},
+        {"swirl", "angle", "99999999999", 2, "angle: 99999999999 " + kInt},
+        {"swirl", "angle", "1099511627776", 2, "angle: 1099511627776 " + kInt},
+        {"swirl", "angle", "99999999999999999999", 2, "angle: 99999999999999999999 " + kInt},
+        {"swirl", "angle", "ten", 2, "bad value for angle: 'ten' is not a number"},
+        // Inside the type, outside the range: the effect refuses it.
+        {"dice", "size-a", "2147483648", 1, "size-a 2147483648 is outside 1..2147483647"},
+        {"dice", "size-a", "4294967295", 1, "size-a 4294967295 is outside 1..2147483647"},
+        {"dice", "size-a", "4294967296", 2, "size-a: 4294967296 " + kUInt},
+        {"dice", "size-a", "-1", 2, "size-a: -1 " + kUInt},
+        {"dice", "size-a", "-2147483649", 2, "size-a: -2147483649 " + kUInt},
+        {"dice", "size-a", "0x10000000000", 2, "size-a: 0x10000000000 " + kUInt},
+        {"dice", "flags", "0x100000000", 2, "flags: 0x100000000 does not fit its type, flags"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " " + c.arg + " " + c.value);
+        const fx::catalog::Effect *e = fx::catalog::Find(c.effect);
+        ASSERT_NE(e, nullptr);
+        const Result named = Run({c.effect, std::string("--") + c.arg, c.value, P("in.png"), P("named.png")});
+        EXPECT_EQ(named.status, c.status) << named.err;
+        EXPECT_NE(named.err.find(c.message), std::string::npos) << named.err;
+        // The same value as the export's raw word (no points come first here).
+        fx::catalog::Values values;
+        std::string error;
+        ASSERT_TRUE(fx::catalog::BindCase(*e, e->cases[0], 12, 10, &values, &error)) << error;
+        std::vector<std::string> words = fx::catalog::FormatRaw(*e, values);
+        words[static_cast<size_t>(fx::catalog::FindArg(*e, c.arg))] = c.value;
+        const Result raw = Run(Concat({"call", e->exportName, P("in.png"), P("raw.png")}, words));
+        EXPECT_EQ(raw.status, c.status) << raw.err;
+        EXPECT_NE(raw.err.find(c.message), std::string::npos) << raw.err;
+    }
+}
+
 TEST_F(Cli, PinnedRunsRepeatExactlyAndThePinsReachTheEffect) {
     Save("in.ppm", Noise(40, 30, 3, 8, 2));
     for (const fx::catalog::Effect *e : fx::catalog::Effects()) {
@@ -409,10 +458,16 @@ TEST_F(Cli, InterruptCancelsWithoutWritingOutput) {
     ASSERT_GE(writer, 0);
     const char header[] = "P6\n64 64\n255\n";
     ASSERT_EQ(write(writer, header, sizeof header - 1), ssize_t(sizeof header - 1));
+    // The writing end stays open while the interrupt ends the read; should
+    // it land just before the tool blocks in a read, the end of the data
+    // after a while ends it, and the tool must still call it a cancel.
     kill(pid, SIGINT);
-    close(writer);
     int raw = 0;
-    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    pid_t done = 0;
+    for (int i = 0; i < 300 && (done = waitpid(pid, &raw, WNOHANG)) == 0; ++i) usleep(10000);
+    close(writer);
+    if (done == 0) done = waitpid(pid, &raw, 0);
+    ASSERT_EQ(done, pid);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 130);
     EXPECT_FALSE(fs::exists(P("out.png")));

@@ -92,6 +92,47 @@ TEST(ConvertColor, DepthsAndGreyForms) {
     }
 }
 
+// The effects' own rules beside the frame's: the second byte for the
+// tunnel and the planes, the rounded grey mix, the grey mix by colour order.
+TEST(ConvertColor, EffectsOwnRules) {
+    using Rule = ConvertedColor (*)(const BitmapRecord *, uint32_t);
+    struct Case {
+        const char *what;
+        Rule rule;
+        int32_t bits, order;
+        uint32_t colour;
+        ConvertedColor expected;
+    };
+    const Rule second = ConvertColorSecondByte, rounded = ConvertColorRoundedGrey, byOrder = ConvertColorOrderGrey;
+    const Case cases[] = {
+        {"second: 24-bit bytes", second, 24, 1, 0x123456, {0x56, 0x34, 0x12}},
+        {"second: 24-bit bit set takes the second byte", second, 24, 1, 0x4123456, {0x34, 0x34, 0x34}},
+        {"second: 48-bit shifted", second, 48, 1, 0x123456, {0x5600, 0x3400, 0x1200}},
+        {"second: 48-bit bit set takes c & 0xFFFF", second, 48, 1, 0x4123456, {0x3456, 0x3456, 0x3456}},
+        {"second: 8-bit grey mix", second, 8, 2, 0x00FF00, {159, 159, 159}},
+        {"second: 8-bit grey second byte", second, 8, 2, 0x40012FF, {0x12, 0x12, 0x12}},
+        {"second: 16-bit grey level", second, 16, 2, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"second: grey by order, not by pixels", second, 16, 1, 0x0000FF, {0xFF00, 0, 0}},
+        {"second: 24-bit order 2 mixes", second, 24, 2, 0x0000FF, {63, 63, 63}},
+        {"rounded: 8-bit grey red rounds up", rounded, 8, 2, 0x0000FF, {64, 64, 64}},
+        {"rounded: 8-bit grey green", rounded, 8, 2, 0x00FF00, {159, 159, 159}},
+        {"rounded: 16-bit grey level", rounded, 16, 2, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"rounded: 48-bit ignores the bit", rounded, 48, 1, 0x4123456, {0x5600, 0x3400, 0x1200}},
+        {"rounded: 24-bit order 2 is not grey", rounded, 24, 2, 0x123456, {0x56, 0x34, 0x12}},
+        {"order: 24-bit order 2 mixes", byOrder, 24, 2, 0x00FF00, {159, 159, 159}},
+        {"order: 16-bit level by the pixels", byOrder, 16, 1, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"order: 16-bit order 1 no mix", byOrder, 16, 1, 0x0000FF, {0xFF00, 0, 0}},
+        {"order: 16-bit grey mix", byOrder, 16, 2, 0x0000FF, {0xFF00 * 2 / 8, 0xFF00 * 2 / 8, 0xFF00 * 2 / 8}},
+    };
+    for (const Case &c : cases) {
+        TestBitmap b(2, 2, fxtest::Depth{"", c.bits, c.order});
+        const ConvertedColor got = c.rule(b.get(), c.colour);
+        EXPECT_EQ(got.red, c.expected.red) << c.what;
+        EXPECT_EQ(got.green, c.expected.green) << c.what;
+        EXPECT_EQ(got.blue, c.expected.blue) << c.what;
+    }
+}
+
 TEST(CentreAccepted, OnePixelAroundTheRectangle) {
     const RECT r{0, 0, 10, 8};
     EXPECT_TRUE(CentreAccepted(r, {10, 8}));

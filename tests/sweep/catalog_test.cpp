@@ -21,6 +21,9 @@ TEST(Catalog, EntriesAreCompleteAndTheirCasesBind) {
         for (const Arg &a : e->args) {
             EXPECT_TRUE(a.help && *a.help) << e->name << " " << a.name;
             EXPECT_LE(a.min, a.max) << e->name << " " << a.name;
+            // The range lies inside what the type can hold.
+            EXPECT_GE(a.min, TypeOf(a).min) << e->name << " " << a.name;
+            EXPECT_LE(a.max, TypeOf(a).max) << e->name << " " << a.name;
         }
         for (const Case &c : e->cases) {
             Values values;
@@ -38,6 +41,7 @@ TEST(Catalog, ValueSyntax) {
     const Arg point{"p", ArgType::Point, 0, 0, "0,0", "", "x"};
     const Arg list{"l", ArgType::IntList, 0, 0, "0", "", "x"};
     const Arg points{"q", ArgType::PointList, 0, 0, "0,0", "", "x"};
+    const Arg field16{"s", ArgType::UInt, 0, 10, "0", "", "x", {}, INT64_MAX, 16};
     Value v;
     std::string error;
     ASSERT_TRUE(ParseValue(number, "-12", 0, 0, &v, &error));
@@ -56,11 +60,14 @@ TEST(Catalog, ValueSyntax) {
     ASSERT_TRUE(ParseValue(point, "-3,7", 0, 0, &v, &error));
     EXPECT_EQ(v.x, -3);
     EXPECT_EQ(v.y, 7);
+    ASSERT_TRUE(ParseValue(field16, "65535", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 65535);
     ASSERT_TRUE(ParseValue(list, "1,2,3", 0, 0, &v, &error));
     EXPECT_EQ(v.list, (std::vector<int64_t>{1, 2, 3}));
     for (const auto &[arg, text] : std::vector<std::pair<const Arg *, const char *>>{
              {&number, "12a"}, {&number, ""}, {&colour, "#12345"}, {&flags, "A|C"}, {&point, "1"},
-             {&points, "1,2,3"}, {&list, "1,,2"}}) {
+             {&points, "1,2,3"}, {&list, "1,,2"}, {&list, "1,2147483648"}, {&point, "0,-2147483649"},
+             {&colour, "0x100000000"}, {&field16, "65536"}, {&field16, "-1"}}) {
         EXPECT_FALSE(ParseValue(*arg, text, 0, 0, &v, &error)) << text;
         EXPECT_NE(error.find(arg->name), std::string::npos);
     }

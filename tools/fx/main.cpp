@@ -54,21 +54,6 @@ int Usage(const std::string &message) {
     return kExitUsage;
 }
 
-const char *TypeName(ArgType t) {
-    switch (t) {
-    case ArgType::Int: return "int";
-    case ArgType::UInt: return "uint";
-    case ArgType::Color: return "colour";
-    case ArgType::Flags: return "flags";
-    case ArgType::Point: return "point";
-    case ArgType::IntList: return "list";
-    case ArgType::PointList: return "points";
-    case ArgType::ColorList: return "colours";
-    case ArgType::Bitmap: return "bitmap";
-    }
-    return "?";
-}
-
 std::string Range(const Arg &arg) {
     char text[64];
     if (arg.type == ArgType::Color || arg.type == ArgType::Flags)
@@ -115,7 +100,7 @@ int Help(const std::string &name) {
            e->summary, e->exportName, fx::catalog::RawWordCount(*e));
     for (const Arg &a : e->args) {
         const bool longDefault = std::strlen(a.def) > 10;
-        printf("  --%-22s %-6s %-24s default %-10s %s%s%s\n", a.name, TypeName(a.type), Range(a).c_str(),
+        printf("  --%-22s %-6s %-24s default %-10s %s%s%s\n", a.name, fx::catalog::TypeOf(a).name, Range(a).c_str(),
                longDefault ? "(below)" : a.def, a.unit, *a.unit ? "; " : "", a.help);
         if (longDefault) printf("      default: %s\n", a.def);
         for (const auto &f : a.flags) printf("      %-32s 0x%X\n", f.name, f.value);
