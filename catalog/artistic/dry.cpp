@@ -12,6 +12,10 @@ constexpr Case kCases[] = {
     {"default", ""},
     {"even", "window=4"},
     {"wide", "window=11"},
+    // The side-by-side's window sizes: the cost grows with N, not N^2.
+    {"n3", "window=3"},
+    {"n9", "window=9"},
+    {"n27", "window=27"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) { return Fx_DryBitmap(bitmap, U32(v[0].n)); }

@@ -12,6 +12,7 @@ constexpr Arg kArgs[] = {
 constexpr Case kCases[] = {
     {"default", ""},
     {"dim-far", "offset=9 strength=70"},
+    {"d4", "offset=4 strength=100"},
     {"negative", "offset=-2 strength=95"},
 };
 

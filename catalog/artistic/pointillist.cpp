@@ -21,6 +21,7 @@ constexpr Arg kArgs[] = {
 constexpr Case kCases[] = {
     {"default", ""},
     {"image-overlap", "flags=POINTILLIST_IMAGE_BACKGROUND|POINTILLIST_OVERLAP radius=2"},
+    {"d4", "radius=4"},
     {"large-dots", "radius=9 flags=POINTILLIST_COLOR_BACKGROUND|POINTILLIST_OVERLAP background=#202020"},
 };
 

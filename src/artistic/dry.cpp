@@ -2,18 +2,17 @@
 // per-channel minimum or maximum of the N x N window around it, whichever
 // lies closer to the pixel (for colour, closer in luminance): flat areas grow
 // into patches and edges harden. The extremes come from a running histogram
-// per channel sliding along each row over a ring of N rows sliding down.
+// per channel sliding along each row over the window of N rows that slides
+// down the picture (the glow filter's).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "artistic/windowslide.h"
 #include "frame/frame.h"
 
 namespace fx {
 namespace {
-
-// A ring of rows beyond this many bytes is refused (RC_OUT_OF_MEMORY).
-constexpr int64_t kMaxRingBytes = int64_t{1} << 31;
 
 // The histogram of one channel at 8 or 16 bits, with the platform's
 // initial count, extremes and rescans.
@@ -134,54 +133,39 @@ int Dry(BitmapRecord *bitmap, uint32_t n) {
     if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
     const bool wide = access.bitsPerSample() == 16;
     const int32_t step = access.pixelStep();
-    if (int64_t{n} * access.byteCount() > kMaxRingBytes) return RC_OUT_OF_MEMORY;
     Block<uint64_t> counters;
     if (!counters.Allocate(wide ? Histogram<uint16_t>::kCounters : Histogram<uint8_t>::kCounters, FX_HERE))
         return RC_OUT_OF_MEMORY;
-    Block<uint8_t *> window;
-    if (!window.Allocate(n, FX_HERE)) return RC_OUT_OF_MEMORY;
     const size_t bufferBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step);
     Block<uint8_t> out, maxima, minima;
     if (!out.Allocate(bufferBytes, FX_HERE) || !maxima.Allocate(bufferBytes, FX_HERE) ||
         !minima.Allocate(bufferBytes, FX_HERE))
         return RC_OUT_OF_MEMORY;
-    BlockTable ring;
-    if (int rc = ring.Allocate(n, static_cast<size_t>(access.byteCount()), FX_HERE, BlockTable::Fill::Uncleared);
-        rc != RC_SUCCESS)
-        return rc;
+    artistic::WindowSlide slide;
+    if (int rc = slide.Allocate(n, static_cast<size_t>(access.byteCount())); rc != RC_SUCCESS) return rc;
     const int rc = PlatBitmapHasRegion(bitmap) ? PlatRowStartRegionRange(access.context(), 0, 100)
                                                : PlatRowStartRange(access.context(), 0, 100);
     if (rc != RC_SUCCESS) return rc;
 
-    // Row r of the slide sits in slot (r - first) mod N; output row y is due
-    // once row y + N div 2 is in, its own row in the centre slot.
-    const int64_t first = int64_t{rect.top} - (n - 1) / 2;
-    int64_t r = first;
-    uint32_t write = 0, centre = (n - 1) / 2;
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        const auto row = static_cast<int32_t>(std::clamp<int64_t>(r, 0, bitmap->height - 1));
-        if (int g = PlatRowGet(access.context(), ring[write], row, 0, 0); g != RC_SUCCESS) return g;
-        write = (write + 1) % n;
-        if (r++ < int64_t{y} + n / 2) continue;
-        PlatOrderRowWindow(reinterpret_cast<void *const *>(ring.rows()), reinterpret_cast<void **>(window.get()),
-                           static_cast<int32_t>(n), static_cast<int32_t>(centre));
-        const uint8_t *source = window[n / 2];
-        std::memcpy(out.get(), source, static_cast<size_t>(access.byteCount()));
+    int failed = RC_SUCCESS; // a histogram the platform refused
+    const int slid = slide.Run(access.context(), rect, bitmap->height, out.get(),
+                               [&](const uint8_t *const *window, uint8_t *output, int32_t) {
+        auto *rows = const_cast<uint8_t *const *>(window);
+        const uint8_t *source = window[(n - 1) / 2];
         int e;
         if (wide) {
-            e = Extremes(window.get(), n, rect, bitmap->width, step, counters.get(),
-                         reinterpret_cast<uint16_t *>(maxima.get()), reinterpret_cast<uint16_t *>(minima.get()));
+            e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), reinterpret_cast<uint16_t *>(maxima.get()),
+                         reinterpret_cast<uint16_t *>(minima.get()));
             Choose(reinterpret_cast<const uint16_t *>(source), reinterpret_cast<const uint16_t *>(maxima.get()),
-                   reinterpret_cast<const uint16_t *>(minima.get()), rect, step, reinterpret_cast<uint16_t *>(out.get()));
+                   reinterpret_cast<const uint16_t *>(minima.get()), rect, step, reinterpret_cast<uint16_t *>(output));
         } else {
-            e = Extremes(window.get(), n, rect, bitmap->width, step, counters.get(), maxima.get(), minima.get());
-            Choose(source, maxima.get(), minima.get(), rect, step, out.get());
+            e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), maxima.get(), minima.get());
+            Choose(source, maxima.get(), minima.get(), rect, step, output);
         }
-        if (e != RC_SUCCESS) return e;
-        if (int p = PlatRowPut(access.context(), out.get(), y, 0, 0); p != RC_SUCCESS) return p;
-        ++y;
-        centre = (centre + 1) % n;
-    }
+        if (e != RC_SUCCESS && failed == RC_SUCCESS) failed = e;
+    });
+    if (slid != RC_SUCCESS) return slid;
+    if (failed != RC_SUCCESS) return failed;
     PlatFinishBitmap(bitmap);
     return RC_SUCCESS;
 }
