@@ -80,6 +80,22 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
                    std::to_string(kBitsPerPixel) + " test card");
 }
 
+// Settings the side-by-side scripts compare at full size that do not fit
+// the catalog's small test images (the sweep runs every catalog case on
+// 19 x 14 pixels), over the catalog's defaults: effects/EFFECT/NAME.
+struct FullSizeCase {
+    const char *effect;
+    fx::catalog::Case c;
+};
+const FullSizeCase kFullSizeCases[] = {
+    {"canvas", {"tile-256", "canvas=woven:gray8:256x256 flags=CANVAS_TILE level=60 depth=120"}},
+    {"bricks", {"40x20", "brick-width=40 brick-height=20 bevel=3 gap=2 mortar-roughness=100 brick-roughness=50 "
+                         "mortar-smoothing=2 brick-smoothing=1 flags=BRICKS_PROFILE_RAMP"}},
+    // A ball per 1000 pixels.
+    {"colored-balls", {"r20-height-test", "radius=20 radius-variation=0 ball-count=12000 "
+                                          "flags=BALLS_IMAGE_BACKGROUND|BALLS_INTERSECT|BALLS_BLEND"}},
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -126,6 +142,13 @@ int main(int argc, char **argv) {
                 ->UseRealTime();
         }
     }
+
+    for (const FullSizeCase &f : kFullSizeCases)
+        if (const fx::catalog::Effect *effect = fx::catalog::Find(f.effect))
+            benchmark::RegisterBenchmark((std::string("effects/") + effect->name + "/" + f.c.name).c_str(), BM_Effect,
+                                         &images, effect, &f.c)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,10 @@ extern const Effect kAging;
 extern const Effect kColoredPencil;
 extern const Effect kGlowFilter;
 extern const Effect kDiffuseGlow;
+extern const Effect kDry;
+extern const Effect kImpressionist;
+extern const Effect kPointillist;
+extern const Effect kFragment;
 
 std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
@@ -14,6 +18,10 @@ std::span<const Effect *const> ArtisticEffects() {
         &kColoredPencil,
         &kGlowFilter,
         &kDiffuseGlow,
+        &kDry,
+        &kImpressionist,
+        &kPointillist,
+        &kFragment,
     };
     return kList;
 }

@@ -30,6 +30,10 @@ static_assert(kQuarterPi == 0.785398163375, "the quartered literal stays exact")
 // largest shift, and the zig-zag shift's window.
 inline constexpr double kRootHalf707 = 0.707;
 
+// Fifteen degrees in radians as the bricks' lighting writes it: the
+// elevation of the light over the relief.
+inline constexpr double kBricksLightElevation = 0.26179938779166667;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them.
 
