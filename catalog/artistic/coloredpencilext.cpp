@@ -16,7 +16,7 @@ constexpr Arg kArgs[] = {
     {"glow-level", ArgType::UInt, 0, 65535, "10", "sample", "level of the glow filter (0..255 on 8-bit samples)"},
     {"first-noise", ArgType::UInt, 0, 1000, "300", "per mille", "noise added before the strokes are smeared"},
     {"stroke-length", ArgType::Int, INT32_MIN, INT32_MAX, "20", "pixels", "length of the smear along the strokes"},
-    {"second-noise", ArgType::UInt, 0, 1000, "100", "per mille", "noise added after the smear"},
+    {"second-noise", ArgType::UInt, 0, 1000, "300", "per mille", "noise added after the smear"},
     {"stroke-angle", ArgType::Int, -18000, 18000, "4500", "1/100 degree", "direction of the strokes (directed mode)"},
     {"flags", ArgType::Flags, 0, 0x13, "PENCIL_EXT_DIRECTED", "", "layered or directed strokes, and blending the source back", kFlags},
 };
