@@ -3,16 +3,11 @@
 
 #include <cmath>
 
+#include "frame/widevectors.h"
 #include "fx/platform.h"
 
 namespace fx {
 namespace {
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define FX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define FX_WIDE_VECTORS
-#endif
 
 // The affine map of the octave sum: 0 goes to 0.5452.
 constexpr double kSumOffset = 0.94;
