@@ -1,5 +1,5 @@
 // Every catalog effect, each of its named cases, on a 4000 x 3000 x 24-bit
-// test card: effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
+// test card (FX_BENCH_SIZE=WxH picks another size): effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
 // is the effect's time per million pixels. Every iteration works on the pristine
 // card, pasted back with the timer paused, and the calendar clock is pinned,
 // so each run draws the same marks on the same picture.
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -16,10 +17,22 @@
 
 namespace {
 
-constexpr int32_t kWidth = 4000;
-constexpr int32_t kHeight = 3000;
+int32_t g_width = 4000;
+int32_t g_height = 3000;
 constexpr int32_t kBitsPerPixel = 24;
-constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
+int64_t g_pixels = int64_t{g_width} * g_height;
+
+// FX_BENCH_SIZE=WxH, for the scaling of an effect's cost with the image.
+bool ReadSize() {
+    const char *size = std::getenv("FX_BENCH_SIZE");
+    if (size == nullptr) return true;
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 65536 || h > 65536) return false;
+    g_width = w;
+    g_height = h;
+    g_pixels = int64_t{g_width} * g_height;
+    return true;
+}
 constexpr int64_t kCalendarSeconds = 1700000000;
 
 struct Images {
@@ -31,14 +44,14 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
                const fx::catalog::Case *c) {
     fx::catalog::Values values;
     std::string error;
-    if (!fx::catalog::BindCase(*effect, *c, kWidth, kHeight, &values, &error)) {
+    if (!fx::catalog::BindCase(*effect, *c, g_width, g_height, &values, &error)) {
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
-        const int pasted = PlatPasteBitmap(&images->work, 0, 0, kWidth, kHeight, &images->pristine,
+        const int pasted = PlatPasteBitmap(&images->work, 0, 0, g_width, g_height, &images->pristine,
                                            0, 0, PLAT_PASTE_COPY);
         state.ResumeTiming();
         if (pasted != RC_SUCCESS) {
@@ -54,13 +67,13 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetItemsProcessed(state.iterations() * g_pixels);
     // A plain number (the effect calls alone), so that it prints without a unit.
     if (state.iterations() > 0)
         state.counters["ms_per_MP"] =
             std::chrono::duration<double, std::milli>(spent).count() /
-            (static_cast<double>(state.iterations()) * static_cast<double>(kPixels) / 1e6);
-    state.SetLabel(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x" +
+            (static_cast<double>(state.iterations()) * static_cast<double>(g_pixels) / 1e6);
+    state.SetLabel(std::to_string(g_width) + "x" + std::to_string(g_height) + "x" +
                    std::to_string(kBitsPerPixel) + " test card");
 }
 
@@ -69,12 +82,16 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!ReadSize()) {
+        std::fprintf(stderr, "FX_BENCH_SIZE must be WIDTHxHEIGHT\n");
+        return 1;
+    }
 
     PlatPinCalendarTime(1, kCalendarSeconds);
     Images images;
-    if (FxMakeTestCard(&images.pristine, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS ||
-        FxMakeTestCard(&images.work, kWidth, kHeight, kBitsPerPixel, -1) != RC_SUCCESS) {
-        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", kWidth, kHeight, kBitsPerPixel);
+    if (FxMakeTestCard(&images.pristine, g_width, g_height, kBitsPerPixel, -1) != RC_SUCCESS ||
+        FxMakeTestCard(&images.work, g_width, g_height, kBitsPerPixel, -1) != RC_SUCCESS) {
+        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", g_width, g_height, kBitsPerPixel);
         return 1;
     }
 

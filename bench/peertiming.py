@@ -77,9 +77,13 @@ def median_seconds(prog, command, repetitions, env):
     return statistics.median(timed(prog, command, env) for _ in range(repetitions))
 
 
-def fx_results(prog, build, cases, repetitions, copy_pattern="^rowaccess/get_put/bgr24"):
+def fx_results(prog, build, cases, repetitions, copy_pattern="^rowaccess/get_put/bgr24", size=None):
     """{case: ms per megapixel (median)} for catalog cases "effect/case", and the
-    row-access copy of the same image in ms (or None)."""
+    row-access copy of the same image in ms (or None). size "WxH" runs the
+    effects on a test card of that size instead of 4000 x 3000."""
+    env = dict(os.environ)
+    if size is not None:
+        env["FX_BENCH_SIZE"] = size
     bench_dir = os.path.join(build, "bench")
     effects = os.path.join(bench_dir, "fx_effects_bench")
     rows = os.path.join(bench_dir, "fx_rowaccess_bench")
@@ -91,7 +95,7 @@ def fx_results(prog, build, cases, repetitions, copy_pattern="^rowaccess/get_put
             out = os.path.join(tmp, os.path.basename(path) + ".json")
             args = [path, f"--benchmark_filter={pattern}", f"--benchmark_out={out}",
                     "--benchmark_out_format=json", f"--benchmark_repetitions={repetitions}"]
-            proc = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            proc = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
             if proc.returncode != 0:
                 fail(prog, f"{path} exited with {proc.returncode}: {proc.stderr[-400:]}")
             with open(out) as f:
