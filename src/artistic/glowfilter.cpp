@@ -161,7 +161,7 @@ struct GlowTraits<uint16_t> {
 // each with its own histogram; K channels slide together so that their
 // updates overlap.
 template <class T, int K>
-void GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *window, T *out, const RECT &rect,
+int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *window, T *out, const RECT &rect,
                   int64_t width, int32_t step, int32_t first, const GlowParams &p) {
     const int64_t n = p.n;
     const uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(n), m = total - 1;
@@ -171,7 +171,17 @@ void GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *wi
     uint32_t c[K];
     Below below[K];
     for (int k = 0; k < K; ++k) {
-        CountWindow<T>(h[k], window, n, rect.left, width, step, first + k, 1);
+        if constexpr (sizeof(T) == 1) {
+            // Clears the histogram and counts the window of the first pixel.
+            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window),
+                                                   rect.left * step + first + k, h[k].bins,
+                                                   static_cast<uint32_t>((n - 1) / 2), static_cast<uint32_t>(n / 2 + 1),
+                                                   static_cast<uint32_t>(n), total, static_cast<int32_t>(width),
+                                                   first + k, step);
+            if (rc != RC_SUCCESS) return rc;
+        } else {
+            CountWindow<T>(h[k], window, n, rect.left, width, step, first + k, 1);
+        }
         sum[k] = h[k].Range(0, SampleTraits<T>::kMax + 1).sum;
         c[k] = centreRow[int64_t{rect.left} * step + k];
         below[k] = h[k].Range(0, c[k]);
@@ -217,25 +227,30 @@ void GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *wi
             c[k] = next;
         }
     }
-    // Empty the histograms for the next row by taking the last window out.
-    for (int k = 0; k < K; ++k) CountWindow<T>(h[k], window, n, rect.right - 1, width, step, first + k, -1);
+    // The 16-bit histograms are emptied for the next row by taking the last
+    // window out again.
+    if constexpr (sizeof(T) == 2)
+        for (int k = 0; k < K; ++k) CountWindow<T>(h[k], window, n, rect.right - 1, width, step, first + k, -1);
+    return RC_SUCCESS;
 }
 
 // 8-bit samples slide every channel of a pixel together (a histogram each);
 // the larger 16-bit histograms go one channel at a time.
 template <class T>
-void GlowRow(uint8_t *histograms, const uint8_t *const *window, T *out, const RECT &rect, int64_t width, int32_t step,
-             const GlowParams &p) {
+int GlowRow(uint8_t *histograms, const uint8_t *const *window, T *out, const RECT &rect, int64_t width, int32_t step,
+            const GlowParams &p) {
     using H = typename GlowTraits<T>::Histogram;
     H *h = reinterpret_cast<H *>(histograms);
     if constexpr (sizeof(T) == 2) {
-        for (int32_t ch = 0; ch < step; ++ch) GlowChannels<T, 1>(h, window, out, rect, width, step, ch, p);
+        for (int32_t ch = 0; ch < step; ++ch)
+            if (int rc = GlowChannels<T, 1>(h, window, out, rect, width, step, ch, p); rc != RC_SUCCESS) return rc;
+        return RC_SUCCESS;
     } else if (step == 1) {
-        GlowChannels<T, 1>(h, window, out, rect, width, step, 0, p);
+        return GlowChannels<T, 1>(h, window, out, rect, width, step, 0, p);
     } else if (step == 3) {
-        GlowChannels<T, 3>(h, window, out, rect, width, step, 0, p);
+        return GlowChannels<T, 3>(h, window, out, rect, width, step, 0, p);
     } else {
-        GlowChannels<T, 4>(h, window, out, rect, width, step, 0, p);
+        return GlowChannels<T, 4>(h, window, out, rect, width, step, 0, p);
     }
 }
 
@@ -250,7 +265,8 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     const size_t count = wide ? 1 : static_cast<size_t>(step);
     const size_t bytes = wide ? sizeof(Histogram16) : sizeof(Histogram8);
     if (!histograms.Allocate(count * bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
-    // Cleared once: each row takes its last windows out again.
+    // Cleared once: 16-bit rows take their last windows out again, 8-bit
+    // ones start from PlatInitWindowHistogram, which clears.
     std::memset(histograms.get(), 0, count * bytes);
     Block<uint8_t> output;
     const size_t outputBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step) * (wide ? 2 : 1);
@@ -264,10 +280,9 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     const int rc = slide.Run(access.context(), rect, bitmap->height, output.get(),
                              [&](const uint8_t *const *window, uint8_t *out, int32_t) {
                                  if (wide)
-                                     GlowRow(histograms.get(), window, reinterpret_cast<uint16_t *>(out), rect, width,
-                                             step, p);
-                                 else
-                                     GlowRow(histograms.get(), window, out, rect, width, step, p);
+                                     return GlowRow(histograms.get(), window, reinterpret_cast<uint16_t *>(out), rect,
+                                                    width, step, p);
+                                 return GlowRow(histograms.get(), window, out, rect, width, step, p);
                              });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
