@@ -49,6 +49,14 @@
  *   grey bitmap they become the level (2R + 5G + B) / 8; on a 12- or 16-bit
  *   grey bitmap a colour with bit 0x4000000 set gives its low 16 bits as the
  *   level directly.
+ *
+ * Exceptions (each told in its family header)
+ *   Fx_ColoredPencilBitmapExt copies the image before its checks when asked
+ *   to blend the source back, and in its layered mode gives the caller's
+ *   record new storage holding the result instead of writing rows in place.
+ *   Fx_DiffuseGlowBitmap scales its colour with PlatColorToSamples (x 257 on
+ *   16-bit samples). Fx_ColoredPencilBitmap and Fx_GlowFilterBitmap change a
+ *   fourth sample like the others (fx/artistic.h).
  */
 #ifndef FX_FX_H
 #define FX_FX_H
