@@ -17,22 +17,10 @@
 
 namespace {
 
-int32_t g_width = 4000;
-int32_t g_height = 3000;
+int32_t gWidth = 4000;
+int32_t gHeight = 3000;
 constexpr int32_t kBitsPerPixel = 24;
-int64_t g_pixels = int64_t{g_width} * g_height;
-
-// FX_BENCH_SIZE=WxH, for the scaling of an effect's cost with the image.
-bool ReadSize() {
-    const char *size = std::getenv("FX_BENCH_SIZE");
-    if (size == nullptr) return true;
-    int w = 0, h = 0;
-    if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 65536 || h > 65536) return false;
-    g_width = w;
-    g_height = h;
-    g_pixels = int64_t{g_width} * g_height;
-    return true;
-}
+int64_t gPixels = int64_t{gWidth} * gHeight;
 constexpr int64_t kCalendarSeconds = 1700000000;
 
 struct Images {
@@ -44,14 +32,14 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
                const fx::catalog::Case *c) {
     fx::catalog::Values values;
     std::string error;
-    if (!fx::catalog::BindCase(*effect, *c, g_width, g_height, &values, &error)) {
+    if (!fx::catalog::BindCase(*effect, *c, gWidth, gHeight, &values, &error)) {
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
-        const int pasted = PlatPasteBitmap(&images->work, 0, 0, g_width, g_height, &images->pristine,
+        const int pasted = PlatPasteBitmap(&images->work, 0, 0, gWidth, gHeight, &images->pristine,
                                            0, 0, PLAT_PASTE_COPY);
         state.ResumeTiming();
         if (pasted != RC_SUCCESS) {
@@ -67,13 +55,13 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * g_pixels);
+    state.SetItemsProcessed(state.iterations() * gPixels);
     // A plain number (the effect calls alone), so that it prints without a unit.
     if (state.iterations() > 0)
         state.counters["ms_per_MP"] =
             std::chrono::duration<double, std::milli>(spent).count() /
-            (static_cast<double>(state.iterations()) * static_cast<double>(g_pixels) / 1e6);
-    state.SetLabel(std::to_string(g_width) + "x" + std::to_string(g_height) + "x" +
+            (static_cast<double>(state.iterations()) * static_cast<double>(gPixels) / 1e6);
+    state.SetLabel(std::to_string(gWidth) + "x" + std::to_string(gHeight) + "x" +
                    std::to_string(kBitsPerPixel) + " test card");
 }
 
@@ -82,16 +70,19 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!ReadSize()) {
-        std::fprintf(stderr, "FX_BENCH_SIZE must be WIDTHxHEIGHT\n");
-        return 1;
-    }
 
+    if (const char *size = std::getenv("FX_BENCH_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &gWidth, &gHeight) != 2 || gWidth < 1 || gHeight < 1) {
+            std::fprintf(stderr, "FX_BENCH_SIZE: expected WIDTHxHEIGHT, got '%s'\n", size);
+            return 1;
+        }
+        gPixels = int64_t{gWidth} * gHeight;
+    }
     PlatPinCalendarTime(1, kCalendarSeconds);
     Images images;
-    if (FxMakeTestCard(&images.pristine, g_width, g_height, kBitsPerPixel, -1) != RC_SUCCESS ||
-        FxMakeTestCard(&images.work, g_width, g_height, kBitsPerPixel, -1) != RC_SUCCESS) {
-        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", g_width, g_height, kBitsPerPixel);
+    if (FxMakeTestCard(&images.pristine, gWidth, gHeight, kBitsPerPixel, -1) != RC_SUCCESS ||
+        FxMakeTestCard(&images.work, gWidth, gHeight, kBitsPerPixel, -1) != RC_SUCCESS) {
+        std::fprintf(stderr, "cannot make the %dx%dx%d test card\n", gWidth, gHeight, kBitsPerPixel);
         return 1;
     }
 

@@ -3,6 +3,19 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> LightEffects() { return {}; }
+extern const Effect kFunctionalLight;
+extern const Effect kLensFlare;
+extern const Effect kLight;
+extern const Effect kVignette;
+
+std::span<const Effect *const> LightEffects() {
+    static constexpr const Effect *kList[] = {
+        &kLensFlare,
+        &kFunctionalLight,
+        &kLight,
+        &kVignette,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

@@ -6,12 +6,16 @@ namespace fx::catalog {
 extern const Effect kClouds;
 extern const Effect kPerlin;
 extern const Effect kPlasma;
+extern const Effect kCanvas;
+extern const Effect kColoredBalls;
 
 std::span<const Effect *const> TextureEffects() {
     static constexpr const Effect *kList[] = {
         &kClouds,
         &kPerlin,
         &kPlasma,
+        &kCanvas,
+        &kColoredBalls,
     };
     return kList;
 }

@@ -2,6 +2,9 @@
  * fx/distort.h - geometric distortions: inverse-mapped warps sampled from rows held in memory.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: every warp here sets orientation 1 for the call, so its
+ * centres and points are in the bitmap's orientation-1 (stored) coordinates,
+ * not the caller's view; regions follow the current view as always.
  */
 #ifndef FX_DISTORT_H
 #define FX_DISTORT_H
@@ -171,6 +174,189 @@ FX_EXPORT int FX_API Fx_PunchBitmap(BitmapRecord *bitmap, int32_t amount, uint32
  */
 FX_EXPORT int FX_API Fx_RippleBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t period, int32_t phase,
                                      uint32_t damping, POINT centre, uint32_t fillColor, uint32_t edgeMode);
+
+/* ---- Wave -----------------------------------------------------------------
+ * Ripples the picture with two periodic waves laid along a direction: the
+ * wave along the direction (strength xPercent) shifts pixels across it, the
+ * wave across the direction (strength yPercent) shifts pixels along it.
+ * Each output pixel of the processing rectangle is blended from the four
+ * pixels around its source with integer weights in hundredths of a pixel
+ * (divided by 9990 on 8-bit samples, by 10000 on 16-bit ones).
+ *
+ * amplitude: wave height; the largest shift of one wave is
+ *   trunc(amplitude * 0.707) * 0.707 pixels. 0 and 1 leave the bitmap as it is.
+ * wavelength: the wave length in percent of the turned rectangle, 1..100;
+ *   with WAVE_LENGTH_IS_COUNT the number of waves across it, any positive
+ *   number. 0 leaves the bitmap as it is.
+ * angle: direction in hundredths of a degree, -18000..18000; a negative
+ *   angle acts as angle + 18000.
+ * yPercent, xPercent: 0..100, the strengths of the two waves. Both 0 keep
+ *   every pixel but those of the bitmap's last column, which take their left
+ *   neighbour's value.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does (x 257 on 16-bit samples, (2R + 5G + B) / 8 on grey ones).
+ * flags: edge mode in bits 0x0F (sources beyond the bitmap's columns 0..W or
+ *   rows 0..H); WAVE_LENGTH_IS_COUNT; the shape in bits 0xF00. Other bits of
+ *   0xF0 give RC_BAD_PARAMETER, bits above 0xFFF are ignored.
+ * Sources are read from the whole bitmap, also outside a region. An empty
+ * rectangle leaves the bitmap as it is (RC_SUCCESS). Checks: null bitmap
+ * (RC_BITMAP_NOT_ALLOCATED; the allocated flag is not tested), structure
+ * size, grey 32 bits, storage kind, the no-op amplitude or wavelength, then
+ * the ranges and flags (RC_BAD_PARAMETER).
+ */
+#define WAVE_LENGTH_IS_COUNT 0x10u
+#define WAVE_SINE 0x000u
+#define WAVE_COSINE 0x100u
+#define WAVE_SQUARE 0x200u
+#define WAVE_TRIANGLE 0x300u
+
+FX_EXPORT int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t angle,
+                                   uint32_t yPercent, uint32_t xPercent, uint32_t fillColor, uint32_t flags);
+
+/* ---- Radial wave ----------------------------------------------------------
+ * Turns every pixel of the processing rectangle about a centre by
+ * sin(r * k + phase) * trunc(amplitude * 90 / 100) degrees, r its distance
+ * from the centre, so that concentric rings twist back and forth. k makes
+ * the waves fit the distance D from the centre to the farthest corner of the
+ * rectangle grown by one pixel: 2 pi * periods / (D - 1).
+ *
+ * amplitude: 0..100, the largest turn in percent of 90 degrees; 0 and 1
+ *   leave the bitmap as it is. It also sets the rows held in memory.
+ * wavelength: not 0; the wave length in percent of D, or with
+ *   WAVE_LENGTH_IS_COUNT the number of waves from the centre to the corner.
+ * phase: hundredths of a degree, -36000..36000.
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); WAVE_LENGTH_IS_COUNT; other bits of 0xF0 give
+ *   RC_BAD_PARAMETER, bits above 0xFF are ignored.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit ones), read
+ * from the whole bitmap, also outside a region. The centre pixel keeps its
+ * value. A bitmap one row high, or an empty rectangle, is left as it is.
+ * Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED; the allocated flag is not
+ * tested), structure size, grey 32 bits, storage kind, amplitude and
+ * wavelength, the no-op amplitude, phase, centre, flags (RC_BAD_PARAMETER).
+ */
+FX_EXPORT int FX_API Fx_RadWaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t wavelength, int32_t phase,
+                                      POINT centre, uint32_t fillColor, uint32_t flags);
+
+/* ---- Zig-zag --------------------------------------------------------------
+ * Concentric zig-zag ripples around a centre, in one of two ways.
+ * ZIGZAG_ROTATE turns every pixel of the processing rectangle about the
+ * centre by sin(r * k + phase) * trunc(amplitude * 90 / 100) degrees, r its
+ * distance, k = 2 pi * wavelength / (d - 1) with d the distance to the
+ * rectangle's nearest corner, the turn fading by e * damping / 1000 with the
+ * elliptical distance e (1 on the ellipse inscribed in the rectangle).
+ * ZIGZAG_SHIFT moves every pixel inside that ellipse diagonally by
+ * sin(v * kk + phase) * trunc(amplitude * 0.707) / 2 * (1000 - v * damping /
+ * 1000) / 1000 pixels, v the elliptical distance in per mille and kk =
+ * (half the rectangle's diagonal) * wavelength / 100000 * pi / 2; pixels
+ * outside the ellipse keep their values.
+ *
+ * amplitude: ZIGZAG_ROTATE 0..100, the largest turn in percent of 90
+ *   degrees; ZIGZAG_SHIFT any value (about three times the largest shift).
+ *   0 leaves the bitmap as it is, and so does a shift amplitude of 1.
+ * damping: 0..1000 per mille. wavelength: not 0, the ripple frequency.
+ * phase: hundredths of a degree, -36000..36000.
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ *   With ZIGZAG_ROTATE a rectangle corner at distance 1 from the centre
+ *   gives RC_BAD_PARAMETER (the ripples would be infinitely dense).
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); the type in bits 0xF0; bits above 0xFF are ignored.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths divided by 9990 at both sample widths; the rotating way blends
+ * grey pixels between the two rows only. Sources are read from the whole
+ * bitmap, also outside a region. An empty rectangle is left as it is.
+ * Checks: null bitmap (RC_NULL_ARGUMENT; the allocated flag is not tested),
+ * structure size, grey 32 bits, storage kind, wavelength 0, the no-op
+ * amplitude, damping and phase, centre, flags and the rotating amplitude, the
+ * no-op window, the nearest corner.
+ */
+#define ZIGZAG_ROTATE 0x00u
+#define ZIGZAG_SHIFT 0x10u
+
+FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t damping, uint32_t wavelength,
+                                     int32_t phase, POINT centre, uint32_t fillColor, uint32_t flags);
+/* ---- Free radial bend -----------------------------------------------------
+ * Moves every pixel of the processing rectangle along the line through a
+ * centre by a curve of the distance: the pixel at distance r from the centre
+ * shows the picture at distance r + d(r) in the same direction. d is the
+ * curve stretched from the centre (its first value) to the rectangle's
+ * farthest corner (its last), linearly between neighbouring values, times
+ * scale / 1000 pixels. A positive d pulls the picture inwards, a negative
+ * one pushes it outwards.
+ *
+ * curve, curveLength: curveLength >= 1 values in thousandths; a null curve
+ *   or curveLength <= 0 gives RC_BAD_PARAMETER. One value is a constant.
+ * scale: pixels that a curve value of 1000 stands for (unsigned); 0 leaves
+ *   the bitmap untouched.
+ * centerX, centerY: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else
+ *   RC_VALUE_OUT_OF_RANGE.
+ * fillColor: 0x00BBGGRR, for EDGE_FILL_COLOR; on a bitmap of colour order 2
+ *   it becomes the grey (2R + 5G + B) / 8.
+ * flags: edge mode in bits 0x0F for sources outside the rectangle;
+ *   FREERADBEND_CLIP_CENTRE: a displaced distance at or below 0 counts as
+ *   outside: EDGE_NO_CHANGE keeps the pixel, EDGE_REPEAT samples the centre,
+ *   EDGE_FILL_COLOR fills it (the centre pixel itself is filled by its row
+ *   neighbours). Without it a negative displaced distance samples across
+ *   the centre. Other bits of 0xF0 give RC_BAD_PARAMETER; bits above 0xFF
+ *   are ignored.
+ * Rows come from a window of 2 * scale + 1 rows around the output row (all
+ *   of the rectangle when that is as tall): a curve beyond -1000..1000 that
+ *   reaches farther samples the window's first or last row.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, curve, scale 0, empty rectangle
+ * (RC_EMPTY_REGION), centre, flags.
+ */
+#define FREERADBEND_CLIP_CENTRE 0x10u
+
+FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                          uint32_t scale, int32_t centerX, int32_t centerY, uint32_t fillColor,
+                                          uint32_t flags);
+
+/* ---- Free plane bend ------------------------------------------------------
+ * Stretches and squeezes the picture along its rows, its columns or both by
+ * a curve: in the row pass the pixel in column left + j shows the picture
+ * at column left + j + d(j), d the curve stretched over the processing
+ * rectangle's width (first value at its left column, last at its right)
+ * times scale / 1000 pixels; every row moves alike. The column pass does the
+ * same down the columns (the row pass on the transposed view, the
+ * rectangle's height taking the width's place).
+ *
+ * curve, curveLength: curveLength >= 1 values in thousandths; a null curve
+ *   or curveLength <= 0 gives RC_BAD_PARAMETER. On a rectangle one pixel
+ *   wide (high) the one column takes curve[0] * scale / 1000.
+ * scale: pixels that a curve value of 1000 stands for (unsigned); 0 or a
+ *   curve of zeros rewrites every row unchanged.
+ * fillColor: 0x00BBGGRR, for EDGE_FILL_COLOR; on a grey bitmap the grey
+ *   (2R + 5G + B + 4) / 8, and with bit 0x4000000 on a 12- or 16-bit grey
+ *   bitmap the level c & 0xFFFF.
+ * flags: direction in bits 0xFFF0: FREEPLANEBEND_HORZ rows only,
+ *   FREEPLANEBEND_VERT columns only, any other non-zero value (such as
+ *   FREEPLANEBEND_BOTH) rows then columns; 0 gives RC_BAD_PARAMETER. Edge
+ *   mode in bits 0xFF0F (so bits 8..15 must be clear), else
+ *   RC_BAD_PARAMETER. A source is outside past the rectangle's right edge
+ *   (bottom, for columns) or left of the bitmap's first column (row):
+ *   with a region, sources left of it but inside the bitmap are sampled.
+ *   EDGE_REPEAT samples the nearest column; between -1 and 0 it
+ *   extrapolates from the first two.
+ * Progress: 0..100 for one pass; 0..50 and 51..100 for two. A failing row
+ * pass (a cancel included) ends the call before the column pass. An empty
+ * rectangle leaves the bitmap as it is (RC_SUCCESS).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, direction, edge mode, curve.
+ */
+#define FREEPLANEBEND_HORZ 0x10u
+#define FREEPLANEBEND_VERT 0x20u
+#define FREEPLANEBEND_BOTH 0x30u
+
+FX_EXPORT int FX_API Fx_FreePlaneBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                            uint32_t scale, uint32_t fillColor, uint32_t flags);
 
 #ifdef __cplusplus
 }

@@ -179,11 +179,14 @@ FX_EXPORT int FX_API PlatCopyBitmap(BitmapRecord *destination, const BitmapRecor
 FX_EXPORT int FX_API PlatCopyBitmapRect(BitmapRecord *destination, const BitmapRecord *source,
                                         uint32_t structSize, int32_t left, int32_t top,
                                         int32_t width, int32_t height);
-/* Resamples in place; mode 4 is bilinear. */
+/* Resamples in place: mode 0 nearest (target i takes source
+   trunc((i + 0.5) x from / to)), 2 the mean of the source pixels under each
+   target weighted by how much of them it covers (rounded), 4 bilinear. The
+   region is resampled by nearest positions. */
 FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32_t height,
                                       int32_t mode);
-/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, a fourth sample
-   the maximum. */
+/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, truncated, a
+   fourth sample the maximum; 16-bit samples are the 8-bit values x 257. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
 /* The block is clipped to both bitmaps and written only inside the
@@ -240,6 +243,39 @@ FX_EXPORT int FX_API PlatGetProcessingRect(const BitmapRecord *bitmap,
                                            const void *transformation, RECT *rect);
 /* Nonzero when view pixel (x, y) is inside the region (always without one). */
 FX_EXPORT int FX_API PlatRegionContains(const BitmapRecord *bitmap, int32_t x, int32_t y);
+
+/* Region handles: a copy of a region kept apart from the bitmap, in view
+   coordinates, that may reach past the bitmap. Handles are platform
+   objects in the memory account; PlatReleaseHandle(PLAT_HANDLE_REGION, h)
+   ends a handle's use and PlatDeleteObject(h) frees it. The transformation
+   arguments are reserved and must be null. */
+typedef struct PlatRegionObject *PlatRegionHandle;
+#define PLAT_HANDLE_REGION 3
+
+/* A copy of the attached region, including any part a move took outside
+   the bitmap. Without a region the handle stands for the whole plane:
+   setting it back (mode 1) leaves no region. */
+FX_EXPORT int FX_API PlatGetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle *handle);
+/* Moves the region by dx columns and dy rows of the view. The part that
+   leaves the bitmap is kept (a later handle holds it, a move back restores
+   the region exactly); puts, bounds and masks see only the part inside.
+   Without a region: nothing to move, RC_SUCCESS. */
+FX_EXPORT int FX_API PlatOffsetRegion(BitmapRecord *bitmap, const void *transformation,
+                                      int32_t dx, int32_t dy);
+/* mode 1: the handle's region, clipped to the bitmap, replaces the region;
+   mode 0: the region becomes its intersection with the handle's (attached
+   as it is when there is none). Other modes: PLAT_ERR_INVALID_ARGUMENT; a
+   released handle: PLAT_ERR_BAD_STATE. */
+FX_EXPORT int FX_API PlatSetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle handle, int32_t mode);
+/* kind PLAT_HANDLE_REGION only; a null handle is RC_SUCCESS. */
+FX_EXPORT int FX_API PlatReleaseHandle(int32_t kind, PlatRegionHandle handle);
+/* Frees a platform object (a region handle, a pen, a brush); null is
+   RC_SUCCESS. An object still selected into a device context is refused
+   with PLAT_ERR_BAD_STATE and stays; a pointer that is no live object gives
+   PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatDeleteObject(void *object);
 
 /* ---- Progress ---------------------------------------------------------- */
 
@@ -321,6 +357,18 @@ FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size
    PLAT_ERR_UNSUPPORTED. */
 FX_EXPORT int FX_API PlatAddNoise(BitmapRecord *bitmap, uint32_t amount, int32_t mode);
 
+/* The three functional light models over a FunctionalLightParams record
+   (fx/light.h, which gives its fields and the weights): 1 a point light, 2 a
+   directional light, 3 a spot. Each works on the bitmap in its current
+   view over the processing rectangle, puts honouring a region, progress
+   0..100 over the rectangle's rows. Null bitmap or record RC_NULL_ARGUMENT,
+   record size RC_WRONG_STRUCT_SIZE, a field out of range RC_BAD_PARAMETER,
+   all before anything changes. */
+struct FunctionalLightParams;
+FX_EXPORT int FX_API PlatFunctionalLight1(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+FX_EXPORT int FX_API PlatFunctionalLight2(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+FX_EXPORT int FX_API PlatFunctionalLight3(BitmapRecord *bitmap, const struct FunctionalLightParams *params);
+
 /* ordered[j] = ring[(centre + j - count / 2) mod count]. */
 FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_t count,
                                        int32_t centre);
@@ -328,6 +376,12 @@ FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_
    rows from the centre row, the centre at count / 2. */
 FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
                                          int32_t centre);
+/* fine[i] for i = 0 .. count - 1: wave[i / 10] and wave[i / 10 + 1] mixed by
+   the weights trunc((1 - f) * 10) and trunc(f * 10), f = i / 10.0 - i / 10,
+   divided by their sum (9 or 10). Reads wave[0 .. (count - 1) / 10 + 1];
+   windowRows does not change the result; nothing for count <= 0 or a null
+   table. */
+FX_EXPORT void FX_API PlatExpandTable10(double *fine, const double *wave, int32_t count, int32_t windowRows);
 /* Window histograms of one channel, for sliding minimum and maximum filters.
    8-bit: 256 counters, one per level. 16-bit: 256 tables of
    PLAT_HISTOGRAM16_TABLE counters, table h counting in entry l the samples
@@ -379,6 +433,11 @@ FX_EXPORT int FX_API PlatColorToSamples(void *buffer, uint32_t colour, int32_t b
 /* table[fx][fy]: weights of (x, y), (x+1, y), (x, y+1), (x+1, y+1) for
    offsets in hundredths, summing to 10000. */
 FX_EXPORT void FX_API PlatInitBilinearTable(int32_t (*table)[101][4]);
+/* Box mean over (2 size + 1)^2 pixels, edge rows and columns repeated,
+   rounded; size 0 changes nothing, 0..65535 (else PLAT_ERR_INVALID_ARGUMENT).
+   Reads the whole bitmap, writes only inside an attached region; a fourth
+   sample keeps its value. */
+FX_EXPORT int FX_API PlatTextureFilter(BitmapRecord *bitmap, int32_t size);
 
 /* Every sample (all samples of a pixel) becomes the maximum (step A) or the
    minimum (step B) of its channel over the (2 size + 1) square around it,

@@ -42,6 +42,7 @@ int StartProgress(ProgressState &state, int32_t first, int32_t last, int64_t uni
     const auto span = static_cast<uint32_t>(last - first);
     const auto steps = static_cast<uint32_t>(std::clamp<int64_t>(units, 1, INT32_MAX));
     state.percent = static_cast<uint32_t>(first);
+    state.last = static_cast<uint32_t>(last);
     state.wholeStep = span / steps;
     state.fractionStep = span % steps;
     state.denominator = steps;
@@ -51,14 +52,13 @@ int StartProgress(ProgressState &state, int32_t first, int32_t last, int64_t uni
 
 int AdvanceProgressState(ProgressState &state, uint32_t units) {
     if (state.callback == nullptr) return state.lastResult;
-    state.percent += units * state.wholeStep;
-    state.remainder += units * state.fractionStep;
-    if (state.remainder >= state.denominator) {
-        state.percent += state.remainder / state.denominator;
-        state.remainder %= state.denominator;
-    } else if (state.wholeStep == 0) {
-        return state.lastResult;
-    }
+    uint64_t percent = state.percent + uint64_t{units} * state.wholeStep;
+    const uint64_t remainder = state.remainder + uint64_t{units} * state.fractionStep;
+    percent += remainder / state.denominator;
+    state.remainder = static_cast<uint32_t>(remainder % state.denominator);
+    percent = std::min<uint64_t>(percent, state.last);
+    if (percent == state.percent) return state.lastResult;
+    state.percent = static_cast<uint32_t>(percent);
     state.lastResult = state.callback(static_cast<int32_t>(state.percent), state.user);
     return state.lastResult;
 }

@@ -12,6 +12,7 @@ struct ProgressState {
     PlatStatusCallback callback = nullptr;
     void *user = nullptr;
     uint32_t percent = 0;
+    uint32_t last = 100;      // the span's end: never reported past
     uint32_t remainder = 0;   // in 1/denominator percent
     uint32_t wholeStep = 0;   // percent per unit
     uint32_t fractionStep = 0;
@@ -24,7 +25,8 @@ struct ProgressState {
 int StartProgress(ProgressState &state, int32_t first, int32_t last, int64_t units);
 
 // Moves the report on by `units` and calls the callback when the
-// percentage moved; returns the callback's result (or the last one).
+// percentage moved; returns the callback's result (or the last one). The
+// report stops at the span's end however many units follow.
 int AdvanceProgressState(ProgressState &state, uint32_t units);
 
 // The calling thread's callback.

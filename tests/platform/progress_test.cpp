@@ -2,6 +2,7 @@
 // callback result stops the work, and the callback and report calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -64,6 +65,27 @@ TEST(RowProgress, EachStartSpreadsItsSpanOverItsRows) {
         }
         EXPECT_EQ(recorder.percents().back(), c.last);
         EXPECT_GT(recorder.calls(), 1);
+    }
+}
+
+// More puts than the span has rows: the report stops at the span's end and
+// the callback is not called again once it is there.
+TEST(RowProgress, NeverReportsPastItsSpansEnd) {
+    struct Case {
+        int32_t first, last, rows, puts;
+    };
+    const Case cases[] = {{40, 90, 3, 10}, {0, 100, 7, 9}, {81, 100, 154, 156}, {0, 100, 1, 40}, {50, 50, 2, 5}};
+    for (const Case &c : cases) {
+        TestBitmap b(4, 40, 8);
+        ProgressRecorder recorder;
+        RowAccess rows(b.get());
+        const RECT rect{0, 0, 1, c.rows};
+        ASSERT_EQ(PlatRowStartRectRange(rows.ctx(), c.first, c.last, &rect), RC_SUCCESS);
+        for (int32_t i = 0; i < c.puts; ++i) ASSERT_EQ(rows.Put(i % 40), RC_SUCCESS);
+        const std::vector<int32_t> &p = recorder.percents();
+        EXPECT_EQ(p.back(), c.last) << c.rows;
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << c.rows;
+        EXPECT_EQ(std::count(p.begin(), p.end(), c.last), 1) << c.rows;
     }
 }
 
