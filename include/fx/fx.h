@@ -76,7 +76,14 @@
  *   16 bits as the level directly. The exceptions: the textures (clouds,
  *   Perlin) and the tile grid (dice, puzzle) scale by 257 and round the grey
  *   level (fx/texture.h, fx/tiles.h); PlatColorToSamples and PlatFillBitmap
- *   scale by 257 and truncate (fx/platform.h).
+ *   scale by 257 and truncate (fx/platform.h), and the diffuse glow takes
+ *   its colour from PlatColorToSamples (fx/artistic.h).
+ *
+ * Storage
+ *   Fx_ColoredPencilBitmapExt copies the image before its checks when asked
+ *   to blend the source back, and in its layered mode gives the caller's
+ *   record new storage holding the result (same size, depth, view and
+ *   region) instead of writing rows in place (fx/artistic.h).
  *
  * Limitations
  *   No colour management: samples are numbers, with no profile, gamma or

@@ -15,9 +15,9 @@ then only when the effect succeeds.
 
 Arguments: integers; colours as 0x00BBGGRR, "#rrggbb" or (r, g, b); flags as
 a number, "NAME|NAME" or a list of names; points as (x, y), None for the
-centre of the image; lists as sequences. Keyword-only options: region (a
-boolean H x W mask, or ("rect" | "ellipse", x, y, w, h), or ("polygon",
-[(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
+centre of the image ("centre" too, where the default is another point);
+lists as sequences. Keyword-only options: region (a boolean H x W mask, or
+("rect" | "ellipse", x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
 argument of its own takes the keyword instead, use fx.seed), out, progress (a
 callable given each percentage; returning False cancels).
 
@@ -195,7 +195,7 @@ def _format(arg, v):
             return "|".join(str(f) for f in v)
         return str(_integer(v))
     if t == "point":
-        if v is None:
+        if v is None or v == "centre":
             return "centre"
         x, y = v
         return f"{_integer(x)},{_integer(y)}"
