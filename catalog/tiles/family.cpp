@@ -5,11 +5,13 @@ namespace fx::catalog {
 
 extern const Effect kDice;
 extern const Effect kPuzzle;
+extern const Effect kPixelate;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
         &kDice,
         &kPuzzle,
+        &kPixelate,
     };
     return kList;
 }

@@ -93,6 +93,59 @@ FX_EXPORT int FX_API Fx_DiceEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, u
 FX_EXPORT int FX_API Fx_PuzzleEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, uint32_t sizeB,
                                            uint32_t seed, uint32_t flags, uint32_t color);
 
+/* ---- Pixelate ------------------------------------------------------------
+ * Cuts the processing rectangle into cells and gives every pixel its
+ * cell's maximum, minimum or average colour (sample by sample), mixed with
+ * its own: s' = ((100 - opacity) x s + opacity x cell) / 100, truncated.
+ * Cells are rectangles, or sectors of rings around a centre. Pixels outside
+ * a region but inside its bounds count towards their cells but are not
+ * changed. A fourth sample is neither counted nor changed. The average is
+ * truncated.
+ *
+ * flags: one mode (bits 0..3), one cell kind, and the size flags:
+ *   PIXELATE_RECT_CELLS: sizeA is the cell width in pixels, or with
+ *     PIXELATE_WIDTH_COUNT the number of cells across (W / sizeA wide, a
+ *     fraction allowed: 3 across 10 pixels gives columns 0-3, 4-6, 7-9);
+ *     sizeB likewise the cell height, or with PIXELATE_HEIGHT_COUNT the
+ *     number of cell rows. Sizes in pixels beyond the rectangle are clamped
+ *     to it; a count beyond it is RC_VALUE_OUT_OF_RANGE.
+ *   PIXELATE_POLAR_CELLS: sizeA is the sector angle in degrees (at most
+ *     360), or with PIXELATE_WIDTH_COUNT the number of sectors (1 .. 360);
+ *     sizeB the ring width in pixels, or with PIXELATE_HEIGHT_COUNT the
+ *     number of rings out to the farthest corner D of the rectangle. Ring 0
+ *     is one cell; the farthest pixels fall in the last ring. A ring width
+ *     beyond D gives one ring over everything. center: pixels of the
+ *     view, from one pixel left of and above the rectangle to its right and
+ *     bottom edges (RC_VALUE_OUT_OF_RANGE outside).
+ *   The size flags must form one valid group: flags & 0xFF300 is
+ *   PIXELATE_WIDTH_COUNT or PIXELATE_WIDTH_SIZE, or flags & 0xFFC00 is
+ *   PIXELATE_HEIGHT_SIZE or PIXELATE_HEIGHT_COUNT; bits 12 .. 19 fail both.
+ *   Only the two COUNT flags change the arithmetic.
+ * sizeA, sizeB: above 0 (RC_VALUE_OUT_OF_RANGE otherwise).
+ * opacity: 0 .. 100; 0 returns RC_SUCCESS at once. Rectangular cells with
+ *   sizeA = sizeB = 1 and no PIXELATE_WIDTH_COUNT change nothing either.
+ * Tables too large to hold (ring counts by the million) give
+ * RC_OUT_OF_MEMORY.
+ * Checks: null bitmap RC_BITMAP_NOT_ALLOCATED, allocated flag, structure
+ * size, grey 32 bits, storage kind; RC_BAD_PARAMETER for the size flags,
+ * the cell kind; opacity 0 returns; RC_BAD_PARAMETER for opacity above 100
+ * or a mode above 2; then, in orientation 1, RC_EMPTY_REGION for an empty
+ * region, RC_VALUE_OUT_OF_RANGE for a size of 0 or less, a count beyond the
+ * rectangle (or 360 sectors) and a polar centre outside.
+ */
+#define PIXELATE_MAX 0x0u
+#define PIXELATE_MIN 0x1u
+#define PIXELATE_AVERAGE 0x2u
+#define PIXELATE_RECT_CELLS 0x10u
+#define PIXELATE_POLAR_CELLS 0x20u
+#define PIXELATE_WIDTH_COUNT 0x100u
+#define PIXELATE_WIDTH_SIZE 0x200u
+#define PIXELATE_HEIGHT_COUNT 0x400u
+#define PIXELATE_HEIGHT_SIZE 0x800u
+
+FX_EXPORT int FX_API Fx_PixelateBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t opacity,
+                                       POINT center, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif
