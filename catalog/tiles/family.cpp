@@ -6,11 +6,13 @@ namespace fx::catalog {
 extern const Effect kDice;
 extern const Effect kPuzzle;
 extern const Effect kPixelate;
+extern const Effect kRing;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
         &kDice,
         &kPuzzle,
+        &kRing,
         &kPixelate,
     };
     return kList;

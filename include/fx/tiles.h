@@ -93,6 +93,49 @@ FX_EXPORT int FX_API Fx_DiceEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, u
 FX_EXPORT int FX_API Fx_PuzzleEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, uint32_t sizeB,
                                            uint32_t seed, uint32_t flags, uint32_t color);
 
+/* ---- Ring ----------------------------------------------------------------
+ * Cuts concentric rings around a centre out of the picture and turns each
+ * ring by its own angle, like the rings of a combination lock. Ring i
+ * (0 = innermost) holds the pixels at whole distances m from the centre
+ * with width x (i + 1) <= m < width x (i + 2) (the outer edge
+ * width x (count + 1) belongs to the last ring); each takes the pixel its
+ * position turned by the ring's angle lands on. Pixels closer than width
+ * or farther than width x (count + 1) keep their place.
+ *
+ * center: 0 .. width, 0 .. height of the bitmap (view pixels).
+ * size: 2 .. D, D the bitmap's diagonal (truncated). With RING_SIZE_WIDTH
+ *   the ring width; with RING_SIZE_RADIUS the outer radius of all rings:
+ *   width = size / (count + 1), or, when that is below 2, width 2 and
+ *   count = size rings. One of the two flags is required.
+ * count: 1 .. D / 2 rings.
+ * seed: 0 .. 500 for the random angles (whole degrees, one PlatRand draw
+ *   per ring, innermost first); 0 seeds from PlatTickCount. The draws are
+ *   made, and the generator left where they leave it, also when the rings
+ *   miss the rectangle.
+ * angle: -18000 .. 18000, 1/100 degree: with RING_PROGRESSIVE ring i turns
+ *   by (i + 1) x angle instead of at random.
+ * color: fill for a turned position outside the processing rectangle,
+ *   unless RING_EDGE_REPLICATE (take the nearest pixel of the rings' box)
+ *   or RING_EDGE_KEEP (leave the pixel) is set; DrawTileGrid's colour
+ *   rule (grey: (2R + 5G + B + 4) >> 3; x 257 at 16 bits, bit 0x4000000
+ *   giving a 16-bit level directly).
+ * flags: RING_*, at most 530.
+ * Region: the rings are clipped to the region's bounding rectangle, not to
+ * the region's shape. A fourth sample keeps its value.
+ * Checks: null bitmap, structure size, grey 32 bits, storage kind; then,
+ * in orientation 1, RC_BAD_PARAMETER for the centre, seed, flags, angle,
+ * size, count, and for neither size flag. Failures later on pass on the
+ * platform's code (RC_OUT_OF_MEMORY for an allocation).
+ */
+#define RING_EDGE_REPLICATE 0x1u
+#define RING_EDGE_KEEP 0x2u
+#define RING_PROGRESSIVE 0x10u
+#define RING_SIZE_WIDTH 0x100u
+#define RING_SIZE_RADIUS 0x200u
+
+FX_EXPORT int FX_API Fx_RingEffectBitmap(BitmapRecord *bitmap, POINT center, uint32_t size, uint32_t count,
+                                         uint32_t seed, uint32_t color, int32_t angle, uint32_t flags);
+
 /* ---- Pixelate ------------------------------------------------------------
  * Cuts the processing rectangle into cells and gives every pixel its
  * cell's maximum, minimum or average colour (sample by sample), mixed with

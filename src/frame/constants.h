@@ -15,6 +15,10 @@ inline constexpr double kHalfPi = kPi / 2;
 
 static_assert(kTwoPi == 6.283185307 && kHalfPi == 1.57079632675, "the doubled and halved literals stay exact");
 
+// A degree in radians as the ring and mosaic tiles write it (a few units
+// in the last place off pi / 180): ring.
+inline constexpr double kRingDegree = 0.017453292519444445;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them (a pi to eight decimals,
 // 3.14159265, a degree as 0.017453292519444445, ...).
