@@ -7,6 +7,7 @@ extern const Effect kDice;
 extern const Effect kPuzzle;
 extern const Effect kPixelate;
 extern const Effect kRing;
+extern const Effect kGlass;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
@@ -14,6 +15,7 @@ std::span<const Effect *const> TileEffects() {
         &kPuzzle,
         &kRing,
         &kPixelate,
+        &kGlass,
     };
     return kList;
 }

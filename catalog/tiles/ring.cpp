@@ -14,8 +14,8 @@ constexpr FlagName kFlags[] = {
 
 constexpr Arg kArgs[] = {
     {"centre", ArgType::Point, 0, INT32_MAX, "centre", "pixels", "centre of the rings"},
-    {"size", ArgType::UInt, 2, INT32_MAX, "4", "pixels", "ring width, or the outer radius (RING_SIZE_RADIUS); at most the diagonal"},
-    {"count", ArgType::UInt, 1, INT32_MAX, "5", "rings", "number of rings, at most half the diagonal"},
+    {"size", ArgType::UInt, 2, INT32_MAX, "10", "pixels", "ring width, or the outer radius (RING_SIZE_RADIUS); at most the diagonal"},
+    {"count", ArgType::UInt, 1, INT32_MAX, "9", "rings", "number of rings, at most half the diagonal"},
     {"seed", ArgType::UInt, 0, 500, "7", "", "seed of the random angles; 0 takes the tick count"},
     {"color", ArgType::Color, 0, 0x7FFFFFF, "#000000", "colour", "fill where a turned ring leaves the rectangle"},
     {"angle", ArgType::Int, -18000, 18000, "1500", "1/100 degree", "turn step of RING_PROGRESSIVE"},

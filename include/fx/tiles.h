@@ -136,6 +136,37 @@ FX_EXPORT int FX_API Fx_PuzzleEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA,
 FX_EXPORT int FX_API Fx_RingEffectBitmap(BitmapRecord *bitmap, POINT center, uint32_t size, uint32_t count,
                                          uint32_t seed, uint32_t color, int32_t angle, uint32_t flags);
 
+/* ---- Glass ---------------------------------------------------------------
+ * The picture as seen through a wall of glass blocks: each block shows the
+ * picture around its own centre at half size (the source runs twice as
+ * fast as the output and falls back a block at each border). Block centres
+ * lie on the rectangle's left and top edges and every block after them;
+ * the first blocks are half blocks. Near the right and bottom edges, where
+ * the source would pass the rectangle, pixels show themselves. A pixel is
+ * moved whole, a fourth sample with it. Rows above the rectangle are never
+ * read.
+ *
+ * sizeA: with GLASS_WIDTH_COUNT the number of blocks across, 2 .. W / 2
+ *   (block width W / 2 x 2 / sizeA, halves truncated); with
+ *   GLASS_WIDTH_SIZE the block width in pixels, 1 .. W / 2. sizeB likewise
+ *   down, with GLASS_HEIGHT_COUNT or GLASS_HEIGHT_SIZE.
+ * flags: one width and one height flag (0x11, 0x12, 0x21, 0x22); bits
+ *   from 16 up are ignored.
+ * A block of 1 pixel or less either way changes nothing (RC_SUCCESS): a
+ * size of 1, or a negative count. A negative size is rejected.
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits,
+ * storage kind, allocated flag; then, on the rectangle in orientation 1,
+ * RC_BAD_PARAMETER for a size of 0 or beyond half the rectangle, a count
+ * below 2 and the flags; the no-op; RC_EMPTY_REGION; RC_BAD_PARAMETER for
+ * a block beyond half the rectangle.
+ */
+#define GLASS_WIDTH_COUNT 0x1u
+#define GLASS_WIDTH_SIZE 0x2u
+#define GLASS_HEIGHT_COUNT 0x10u
+#define GLASS_HEIGHT_SIZE 0x20u
+
+FX_EXPORT int FX_API Fx_GlassEffectBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t flags);
+
 /* ---- Pixelate ------------------------------------------------------------
  * Cuts the processing rectangle into cells and gives every pixel its
  * cell's maximum, minimum or average colour (sample by sample), mixed with
