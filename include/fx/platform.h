@@ -186,12 +186,28 @@ FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32
    the maximum. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
+/* The block is clipped to both bitmaps and written only inside the
+   destination's region. The source is first converted to the destination's
+   layout; the combining operations then work on each colour (or grey) sample
+   with d the destination's, s the source's value and M the samples' maximum,
+   and keep the destination's fourth sample. */
 #define PLAT_PASTE_COPY 0x320u          /* plain copy (also written 800) */
 #define PLAT_PASTE_SOURCE_REGION 0x30u  /* only source pixels inside its region */
+#define PLAT_PASTE_LIGHTEN 0x300u       /* max(d, s) */
+#define PLAT_PASTE_SCREEN 0x601u        /* d + s - d x s / M */
+#define PLAT_PASTE_AVERAGE 0x900u       /* (d + s + 1) / 2 */
+#define PLAT_PASTE_SCREEN_LAYER 0x1611u /* d + s - d x s / M, as 0x601 */
 FX_EXPORT int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destinationLeft,
                                      int32_t destinationTop, int32_t width, int32_t height,
                                      const BitmapRecord *source, int32_t sourceLeft,
                                      int32_t sourceTop, uint32_t operation);
+
+/* Turns the bitmap in place into 8-bit grey (colour order 2): same size,
+   view and region; each pixel's level as the row access's grey mode reads
+   it ((2R + 5G + B) / 8, 16-bit samples by their high byte, palette pixels
+   their entry's grey). Already 8-bit grey: unchanged. bitsPerPixel 8 only,
+   else PLAT_ERR_UNSUPPORTED. On failure the bitmap is as it was. */
+FX_EXPORT int FX_API PlatConvertToGray(BitmapRecord *bitmap, int32_t bitsPerPixel);
 
 /* ---- Regions ----------------------------------------------------------- */
 
@@ -274,6 +290,11 @@ FX_EXPORT int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, i
                                 int32_t reserved2);
 FX_EXPORT int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row,
                                 int32_t reserved1, int32_t reserved2);
+/* Counts count rows of a started access as done, as that many puts would
+   for progress (the callback hears the same reports), writing nothing.
+   Returns the first callback result other than RC_SUCCESS, else RC_SUCCESS
+   (also on an access never started). count < 0: PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatRowSkip(RowContext context, int32_t count);
 FX_EXPORT int FX_API PlatRowEnd(RowContext context);
 
 /* ---- Memory ------------------------------------------------------------ */
@@ -307,6 +328,49 @@ FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_
    rows from the centre row, the centre at count / 2. */
 FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
                                          int32_t centre);
+/* Window histograms of one channel, for sliding minimum and maximum filters.
+   8-bit: 256 counters, one per level. 16-bit: 256 tables of
+   PLAT_HISTOGRAM16_TABLE counters, table h counting in entry l the samples
+   h x 256 + l and in entry 256 every sample whose high byte is h.
+
+   PlatInitWindowHistogram clears the histogram and counts the window of
+   pixel x = (sampleIndex - channel) / step: the samples `channel` (of `step`
+   per pixel) of all `rows` rows of the window table, columns x - before ..
+   x + after - 1 clamped to 0 .. width - 1; an edge column that clamping
+   repeats is counted once with its multiplicity, so the cost is rows x
+   min(before + after, width). The sliding filters pass before = (N - 1) / 2,
+   after = N / 2 + 1, rows = N and area = N x N, which must equal rows x
+   (before + after). Bad arguments: RC_NULL_ARGUMENT (a null table, row or
+   histogram) or PLAT_ERR_INVALID_ARGUMENT, the histogram untouched. */
+#define PLAT_HISTOGRAM16_TABLE 257
+FX_EXPORT int FX_API PlatInitWindowHistogram(const void *const *window, int32_t sampleIndex,
+                                             uint64_t *histogram, uint32_t before,
+                                             uint32_t after, uint32_t rows, uint64_t area,
+                                             int32_t width, int32_t channel, int32_t step);
+FX_EXPORT int FX_API PlatInitWindowHistogram16(const void *const *window, int32_t sampleIndex,
+                                               uint64_t *histogram, uint32_t before,
+                                               uint32_t after, uint32_t rows, uint64_t area,
+                                               int32_t width, int32_t channel, int32_t step);
+/* The highest / lowest occupied level; -1 for an empty (or null) histogram. */
+FX_EXPORT int32_t FX_API PlatHistogramMax(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMin(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMax16(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMin16(const uint64_t *histogram);
+/* The extreme after one step of the window: old is the extreme before it,
+   candidate the larger (Max) / smaller (Min) of old and every sample that
+   entered, left nonzero when a sample equal to old left. Returns the
+   candidate, unless left is set and candidate == old: then old while its
+   level is still occupied, else the next occupied level searched from old
+   downwards (Max) / upwards (Min), which is the exact extreme. */
+FX_EXPORT int32_t FX_API PlatHistogramRescanMax(const uint64_t *histogram, int32_t old,
+                                                int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMin(const uint64_t *histogram, int32_t old,
+                                                int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMax16(const uint64_t *histogram, int32_t old,
+                                                  int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMin16(const uint64_t *histogram, int32_t old,
+                                                  int32_t candidate, int32_t left);
+
 /* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
    red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
    are the 8-bit values x 257. */

@@ -1,5 +1,6 @@
 // Pasting part of one bitmap into another: clipped to both, converted
-// between depths, and written only inside the destination's region.
+// between depths, combined with the destination where the operation says
+// so, and written only inside the destination's region.
 #include <algorithm>
 
 #include "platform/bitmap_store.h"
@@ -11,6 +12,39 @@ using namespace fx::plat;
 namespace {
 
 int PixelBytes(const Format &f) { return f.step * f.sampleBits / 8; }
+
+enum class Combine { None, Lighten, Screen, Average };
+
+bool CombineFor(uint32_t operation, Combine *combine) {
+    switch (operation) {
+    case PLAT_PASTE_COPY:
+    case PLAT_PASTE_SOURCE_REGION: *combine = Combine::None; return true;
+    case PLAT_PASTE_LIGHTEN: *combine = Combine::Lighten; return true;
+    case PLAT_PASTE_SCREEN:
+    case PLAT_PASTE_SCREEN_LAYER: *combine = Combine::Screen; return true;
+    case PLAT_PASTE_AVERAGE: *combine = Combine::Average; return true;
+    default: return false;
+    }
+}
+
+// Combines n converted source pixels into the destination's pixels, colour
+// (or grey) samples only: a fourth sample keeps the destination's value.
+template <class T>
+void CombineRun(const T *source, T *target, int32_t n, int32_t step, Combine combine, uint32_t max) {
+    const int32_t colours = step == 1 ? 1 : 3;
+    for (int32_t x = 0; x < n; ++x, source += step, target += step)
+        for (int32_t i = 0; i < colours; ++i) {
+            const uint32_t d = target[i], s = source[i];
+            uint32_t v = d;
+            switch (combine) {
+            case Combine::Lighten: v = d > s ? d : s; break;
+            case Combine::Screen: v = d + s - static_cast<uint32_t>(uint64_t{d} * s / max); break;
+            case Combine::Average: v = (d + s + 1) >> 1; break;
+            case Combine::None: v = s; break;
+            }
+            target[i] = static_cast<T>(v);
+        }
+}
 
 // Releases the paste's row buffers on every exit.
 struct Buffers {
@@ -32,8 +66,8 @@ extern "C" int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destina
     CheckedBitmap dst, src;
     if (int rc = CheckBitmapStorage(destination, &dst); rc != RC_SUCCESS) return rc;
     if (int rc = CheckBitmapStorage(source, &src); rc != RC_SUCCESS) return rc;
-    if (operation != PLAT_PASTE_COPY && operation != PLAT_PASTE_SOURCE_REGION)
-        return PLAT_ERR_UNSUPPORTED;
+    Combine combine = Combine::None;
+    if (!CombineFor(operation, &combine)) return PLAT_ERR_UNSUPPORTED;
 
     // Offsets (within the width x height block) that lie inside both bitmaps.
     const int64_t x0 = std::max<int64_t>({0, -int64_t{sourceLeft}, -int64_t{destinationLeft}});
@@ -63,6 +97,18 @@ extern "C" int FX_API PlatPasteBitmap(BitmapRecord *destination, int32_t destina
         const auto dx = static_cast<int32_t>(destinationLeft + x0);
         ReadViewRow(*source, src, sy, b.source);
         ReadViewRow(*destination, dst, dy, b.target);
+        if (combine != Combine::None) {
+            ConvertPixels(b.source + static_cast<ptrdiff_t>(sx) * srcBytes, src.format, b.converted,
+                          dst.format, span);
+            uint8_t *at = b.target + static_cast<ptrdiff_t>(dx) * dstBytes;
+            if (dst.format.sampleBits == 16)
+                CombineRun(reinterpret_cast<const uint16_t *>(b.converted), reinterpret_cast<uint16_t *>(at),
+                           span, dst.format.step, combine, 65535);
+            else
+                CombineRun(b.converted, at, span, dst.format.step, combine, 255);
+            WriteViewRow(*destination, dst, dy, b.target, dst.store->region);
+            continue;
+        }
         if (!sourceMasked) {
             // Every pixel of the span is pasted: convert straight into the row.
             ConvertPixels(b.source + static_cast<ptrdiff_t>(sx) * srcBytes, src.format,

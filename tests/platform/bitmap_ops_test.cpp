@@ -300,6 +300,70 @@ TEST(PasteBitmap, OntoItselfOverlapping) {
     }
 }
 
+// Lighten, screen and average combine each colour sample of the converted
+// source with the destination's, keep its fourth sample, and stay clipped
+// and inside the destination's region; the source's region plays no part.
+TEST(PasteBitmap, CombiningOperations) {
+    struct CombineCase {
+        uint32_t operation;
+        uint32_t (*combine)(uint32_t d, uint32_t s, uint32_t max);
+    };
+    const CombineCase operations[] = {
+        {PLAT_PASTE_LIGHTEN, [](uint32_t d, uint32_t s, uint32_t) { return d > s ? d : s; }},
+        {PLAT_PASTE_SCREEN, [](uint32_t d, uint32_t s, uint32_t m) { return d + s - d * s / m; }},
+        {PLAT_PASTE_SCREEN_LAYER, [](uint32_t d, uint32_t s, uint32_t m) { return d + s - d * s / m; }},
+        {PLAT_PASTE_AVERAGE, [](uint32_t d, uint32_t s, uint32_t) { return (d + s + 1) >> 1; }},
+    };
+    const std::pair<Depth, Depth> layouts[] = {{kBgr24, kBgr24}, {kBgr24, kBgr32}, {kBgr32, kBgr64}, {kBgr48, kBgr24},
+                                               {kRgb24, kGray8}, {kGray8, kGray16}, {kGray16, kBgr48}};
+    for (const CombineCase &op : operations)
+        for (const auto &[from, to] : layouts)
+            for (const bool regions : {false, true}) {
+                SCOPED_TRACE(std::to_string(op.operation) + " " + from.name + " to " + to.name +
+                             (regions ? " with regions" : ""));
+                TestBitmap destination(8, 6, to), source(6, 5, from);
+                destination.FillNoise(3);
+                source.FillNoise(4);
+                if (regions) {
+                    fxtest::SetRegionEllipse(destination.get(), 0, 0, 8, 6);
+                    fxtest::SetRegionRect(source.get(), 1, 1, 3, 3);
+                }
+                const std::vector<uint32_t> before = destination.Samples(), pixels = source.Samples();
+                const int32_t fromStep = source.PixelStep(), toStep = destination.PixelStep();
+                const uint32_t max = destination.SampleBits() == 16 ? 65535 : 255;
+                ASSERT_EQ(PlatPasteBitmap(destination.get(), 3, 2, 6, 5, source.get(), 1, 0, op.operation), RC_SUCCESS);
+                const std::vector<uint32_t> after = destination.Samples();
+                int32_t combined = 0;
+                for (int32_t y = 0; y < 6; ++y)
+                    for (int32_t x = 0; x < 8; ++x) {
+                        const int32_t sx = x - 3 + 1, sy = y - 2;
+                        std::vector<uint32_t> expected = PixelAt(before, 8, toStep, x, y);
+                        if (x >= 3 && y >= 2 && sx < 6 && sy < 5 && fxtest::InRegion(destination.get(), x, y)) {
+                            const std::vector<uint32_t> s = Converted(PixelAt(pixels, 6, fromStep, sx, sy), from, to);
+                            for (int32_t i = 0; i < std::min(toStep, 3); ++i) expected[i] = op.combine(expected[i], s[i], max);
+                            ++combined;
+                        }
+                        ASSERT_EQ(PixelAt(after, 8, toStep, x, y), expected) << "pixel " << x << "," << y;
+                    }
+                EXPECT_GT(combined, 4);
+            }
+}
+
+// Screen never darkens and a white layer gives white; lighten with black and
+// average with itself change nothing.
+TEST(PasteBitmap, CombiningIdentities) {
+    TestBitmap image = TestBitmap::Card(9, 7, kBgr48);
+    const std::vector<uint32_t> original = image.Samples();
+    TestBitmap black(9, 7, kBgr24), white(9, 7, kBgr24);
+    ASSERT_EQ(PlatFillBitmap(white.get(), 0xFFFFFF), RC_SUCCESS);
+    ASSERT_EQ(PlatPasteBitmap(image.get(), 0, 0, 9, 7, black.get(), 0, 0, PLAT_PASTE_LIGHTEN), RC_SUCCESS);
+    ASSERT_EQ(PlatPasteBitmap(image.get(), 0, 0, 9, 7, black.get(), 0, 0, PLAT_PASTE_SCREEN), RC_SUCCESS);
+    ASSERT_EQ(PlatPasteBitmap(image.get(), 0, 0, 9, 7, image.get(), 0, 0, PLAT_PASTE_AVERAGE), RC_SUCCESS);
+    EXPECT_EQ(image.Samples(), original);
+    ASSERT_EQ(PlatPasteBitmap(image.get(), 0, 0, 9, 7, white.get(), 0, 0, PLAT_PASTE_SCREEN_LAYER), RC_SUCCESS);
+    EXPECT_EQ(image.Samples(), std::vector<uint32_t>(original.size(), 65535));
+}
+
 TEST(PasteBitmap, OtherOperationsAreUnsupported) {
     TestBitmap destination(4, 4, kBgr24), source(4, 4, kBgr24);
     source.FillNoise(1);
