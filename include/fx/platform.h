@@ -241,6 +241,39 @@ FX_EXPORT int FX_API PlatGetProcessingRect(const BitmapRecord *bitmap,
 /* Nonzero when view pixel (x, y) is inside the region (always without one). */
 FX_EXPORT int FX_API PlatRegionContains(const BitmapRecord *bitmap, int32_t x, int32_t y);
 
+/* Region handles: a copy of a region kept apart from the bitmap, in view
+   coordinates, that may reach past the bitmap. Handles are platform
+   objects in the memory account; PlatReleaseHandle(PLAT_HANDLE_REGION, h)
+   ends a handle's use and PlatDeleteObject(h) frees it. The transformation
+   arguments are reserved and must be null. */
+typedef struct PlatRegionObject *PlatRegionHandle;
+#define PLAT_HANDLE_REGION 3
+
+/* A copy of the attached region, including any part a move took outside
+   the bitmap. Without a region the handle stands for the whole plane:
+   setting it back (mode 1) leaves no region. */
+FX_EXPORT int FX_API PlatGetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle *handle);
+/* Moves the region by dx columns and dy rows of the view. The part that
+   leaves the bitmap is kept (a later handle holds it, a move back restores
+   the region exactly); puts, bounds and masks see only the part inside.
+   Without a region: nothing to move, RC_SUCCESS. */
+FX_EXPORT int FX_API PlatOffsetRegion(BitmapRecord *bitmap, const void *transformation,
+                                      int32_t dx, int32_t dy);
+/* mode 1: the handle's region, clipped to the bitmap, replaces the region;
+   mode 0: the region becomes its intersection with the handle's (attached
+   as it is when there is none). Other modes: PLAT_ERR_INVALID_ARGUMENT; a
+   released handle: PLAT_ERR_BAD_STATE. */
+FX_EXPORT int FX_API PlatSetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle handle, int32_t mode);
+/* kind PLAT_HANDLE_REGION only; a null handle is RC_SUCCESS. */
+FX_EXPORT int FX_API PlatReleaseHandle(int32_t kind, PlatRegionHandle handle);
+/* Frees a platform object (a region handle, a pen, a brush); null is
+   RC_SUCCESS. An object still selected into a device context is refused
+   with PLAT_ERR_BAD_STATE and stays; a pointer that is no live object gives
+   PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatDeleteObject(void *object);
+
 /* ---- Progress ---------------------------------------------------------- */
 
 /* Called with a percentage; anything but RC_SUCCESS asks the running
