@@ -23,25 +23,24 @@ inline bool IsRectEmpty(const RECT &r) { return r.left >= r.right || r.top >= r.
 // pixel (x, y). Handles come from PlatAllocMemory (null when it fails);
 // colours are 0x00BBGGRR, a grey bitmap getting (2R + 5G + B) / 8.
 struct PlatDrawContext;
-struct PlatDrawObject; // a pen or a brush
 using PlatDC = PlatDrawContext *;
-using PlatObject = PlatDrawObject *;
+// Pens and brushes are platform objects, freed with PlatDeleteObject
+// (fx/platform.h), which refuses one still selected into a context.
+using PlatObject = void *;
 
 // Null for a null bitmap, another depth, or a failed allocation. A new
-// context holds a black pen of width 1 and a white brush (the stock
-// objects, which are never deleted).
+// context holds its own black pen of width 1 and white brush, which it
+// frees with itself (PlatDeleteObject refuses them meanwhile).
 PlatDC PlatCreateBitmapDC(BitmapRecord *bitmap);
-// Releases the context; the objects selected into it are free to delete.
+// Releases the context and its own pen and brush; the objects selected
+// into it are free to delete.
 void PlatDeleteBitmapDC(PlatDC dc);
 // style 0 (solid) only; width 1 .. 15, 0 taken as 1; null otherwise.
 PlatObject PlatCreatePen(int32_t style, int32_t width, uint32_t colour);
 PlatObject PlatCreateSolidBrush(uint32_t colour);
 // Selects a pen or brush; returns the one of its kind selected before
-// (null for a null context or object).
+// (null for a null context or anything but a pen or brush).
 PlatObject SelectObject(PlatDC dc, PlatObject object);
-// Deletes a pen or brush: nonzero when done, 0 for a null or stock object
-// or one still selected into a context.
-int PlatDeleteObject(PlatObject object);
 // Cubic segments through points 0, 3, 6, ... with the two points between
 // as controls, flattened to within 0.25 pixel and stroked with the pen
 // (width 1: a connected one-pixel line; wider: the pixels whose centres

@@ -7,32 +7,33 @@
 #include "platform/bitmap_store.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "platform/objects.h"
 
 using namespace fx;
 using namespace fx::plat;
 
 namespace {
 
-constexpr uint64_t kObjectMagic = 0x6678447261774f62ULL;
 constexpr uint64_t kContextMagic = 0x6678447261774443ULL;
 constexpr int32_t kMaxPenWidth = 15;
 constexpr double kFlatness = 0.25;
 constexpr int kMaxSubdivision = 16;
-constexpr double kWideChunk = 64;
-constexpr int32_t kLocalCrossings = 64; // wide strokes are tested segment by segment in pieces this long
+constexpr double kWideChunk = 64; // wide strokes are tested segment by segment in pieces this long
+constexpr int32_t kLocalCrossings = 64;
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-enum class Kind : uint32_t { Pen, Brush };
+struct Pen {
+    ObjectHeader header;
+    int32_t width;
+    uint32_t colour;
+};
+
+struct Brush {
+    ObjectHeader header;
+    uint32_t colour;
+};
 
 } // namespace
-
-struct fx::PlatDrawObject {
-    uint64_t magic;
-    Kind kind;
-    bool stock;
-    int32_t width;    // pens
-    uint32_t colour;
-    int32_t selected; // contexts holding it
-};
 
 struct fx::PlatDrawContext {
     uint64_t magic;
@@ -40,22 +41,29 @@ struct fx::PlatDrawContext {
     size_t bytesPerLine;
     int32_t width, height;
     bool grey, redFirst;
-    PlatDrawObject *pen, *brush;
+    Pen *pen;
+    Brush *brush;
+    Pen *ownPen; // the context's defaults, held by it while it lives
+    Brush *ownBrush;
 };
 
 namespace {
 
-PlatDrawObject gBlackPen{kObjectMagic, Kind::Pen, true, 1, 0x000000, 0};
-PlatDrawObject gWhiteBrush{kObjectMagic, Kind::Brush, true, 0, 0xFFFFFF, 0};
-
-PlatDrawObject *Valid(PlatObject o) { return o != nullptr && o->magic == kObjectMagic ? o : nullptr; }
 PlatDrawContext *Valid(PlatDC dc) { return dc != nullptr && dc->magic == kContextMagic ? dc : nullptr; }
 
-PlatObject NewObject(Kind kind, int32_t width, uint32_t colour) {
-    auto *o = static_cast<PlatDrawObject *>(PlatAllocMemory(1, sizeof(PlatDrawObject), __LINE__, __FILE__));
-    if (o == nullptr) return nullptr;
-    *o = PlatDrawObject{kObjectMagic, kind, false, width, colour & 0xFFFFFF, 0};
-    return o;
+Pen *NewPen(int32_t width, uint32_t colour) {
+    auto *p = reinterpret_cast<Pen *>(NewObject(ObjectKind::Pen, sizeof(Pen)));
+    if (p != nullptr) {
+        p->width = width;
+        p->colour = colour & 0xFFFFFF;
+    }
+    return p;
+}
+
+Brush *NewBrush(uint32_t colour) {
+    auto *b = reinterpret_cast<Brush *>(NewObject(ObjectKind::Brush, sizeof(Brush)));
+    if (b != nullptr) b->colour = colour & 0xFFFFFF;
+    return b;
 }
 
 // Writes one pixel in the context's format.
@@ -243,48 +251,61 @@ PlatDC PlatCreateBitmapDC(BitmapRecord *bitmap) {
     CheckedBitmap c;
     if (CheckBitmapStorage(bitmap, &c) != RC_SUCCESS) return nullptr;
     if (c.format.kind != PixelKind::Bgr24 && c.format.kind != PixelKind::Gray8) return nullptr;
-    auto *dc = static_cast<PlatDrawContext *>(PlatAllocMemory(1, sizeof(PlatDrawContext), __LINE__, __FILE__));
-    if (dc == nullptr) return nullptr;
+    Pen *pen = NewPen(1, kBlack);
+    Brush *brush = NewBrush(kWhite);
+    auto *dc = static_cast<PlatDrawContext *>(Allocate(sizeof(PlatDrawContext)));
+    if (pen == nullptr || brush == nullptr || dc == nullptr) {
+        PlatDeleteObject(pen);
+        PlatDeleteObject(brush);
+        Release(dc);
+        return nullptr;
+    }
+    // Held by the context (one count) and selected (another).
+    pen->header.selections = 2;
+    brush->header.selections = 2;
     *dc = PlatDrawContext{kContextMagic, c.store->pixels, c.store->bytesPerLine, c.store->storedWidth,
                           c.store->storedHeight, c.format.kind == PixelKind::Gray8, c.format.redFirst,
-                          &gBlackPen, &gWhiteBrush};
+                          pen, brush, pen, brush};
     return dc;
 }
 
 void PlatDeleteBitmapDC(PlatDC dc) {
     PlatDrawContext *d = Valid(dc);
     if (d == nullptr) return;
-    if (!d->pen->stock) --d->pen->selected;
-    if (!d->brush->stock) --d->brush->selected;
+    --d->pen->header.selections;
+    --d->brush->header.selections;
+    --d->ownPen->header.selections;
+    --d->ownBrush->header.selections;
+    if (d->ownPen->header.selections == 0) PlatDeleteObject(d->ownPen);
+    if (d->ownBrush->header.selections == 0) PlatDeleteObject(d->ownBrush);
     d->magic = 0;
-    PlatFreeMemory(d, __LINE__, __FILE__);
+    Release(d);
 }
 
 PlatObject PlatCreatePen(int32_t style, int32_t width, uint32_t colour) {
     if (style != 0 || width < 0 || width > kMaxPenWidth) return nullptr;
-    return NewObject(Kind::Pen, width == 0 ? 1 : width, colour);
+    return NewPen(width == 0 ? 1 : width, colour);
 }
 
-PlatObject PlatCreateSolidBrush(uint32_t colour) { return NewObject(Kind::Brush, 0, colour); }
+PlatObject PlatCreateSolidBrush(uint32_t colour) { return NewBrush(colour); }
 
 PlatObject SelectObject(PlatDC dc, PlatObject object) {
     PlatDrawContext *d = Valid(dc);
-    PlatDrawObject *o = Valid(object);
+    ObjectHeader *o = ObjectFrom(object);
     if (d == nullptr || o == nullptr) return nullptr;
-    PlatDrawObject *&slot = o->kind == Kind::Pen ? d->pen : d->brush;
-    PlatDrawObject *previous = slot;
-    if (!previous->stock) --previous->selected;
-    if (!o->stock) ++o->selected;
-    slot = o;
+    ObjectHeader *previous = nullptr;
+    if (o->kind == ObjectKind::Pen) {
+        previous = &d->pen->header;
+        d->pen = reinterpret_cast<Pen *>(o);
+    } else if (o->kind == ObjectKind::Brush) {
+        previous = &d->brush->header;
+        d->brush = reinterpret_cast<Brush *>(o);
+    } else {
+        return nullptr;
+    }
+    --previous->selections;
+    ++o->selections;
     return previous;
-}
-
-int PlatDeleteObject(PlatObject object) {
-    PlatDrawObject *o = Valid(object);
-    if (o == nullptr || o->stock || o->selected > 0) return 0;
-    o->magic = 0;
-    PlatFreeMemory(o, __LINE__, __FILE__);
-    return 1;
 }
 
 int PolyBezier(PlatDC dc, const POINT *points, int32_t count) {

@@ -30,8 +30,8 @@ class Canvas {
     ~Canvas() {
         fx::SelectObject(dc_, oldPen_);
         fx::SelectObject(dc_, oldBrush_);
-        EXPECT_EQ(fx::PlatDeleteObject(pen_), 1);
-        EXPECT_EQ(fx::PlatDeleteObject(brush_), 1);
+        EXPECT_EQ(PlatDeleteObject(pen_), RC_SUCCESS);
+        EXPECT_EQ(PlatDeleteObject(brush_), RC_SUCCESS);
         fx::PlatDeleteBitmapDC(dc_);
     }
     fx::PlatDC dc() const { return dc_; }
@@ -168,23 +168,27 @@ TEST(Drawing, ObjectsSelectDeleteAndAccount) {
     ASSERT_NE(pen, nullptr);
     ASSERT_NE(brush, nullptr);
     EXPECT_GE(memory.OutstandingBlocks(), 3);
-    fx::PlatObject stockPen = fx::SelectObject(dc, pen);
-    fx::PlatObject stockBrush = fx::SelectObject(dc, brush);
-    ASSERT_NE(stockPen, nullptr);
-    EXPECT_EQ(fx::PlatDeleteObject(pen), 0) << "still selected";
-    EXPECT_EQ(fx::PlatDeleteObject(stockPen), 0) << "stock objects stay";
-    EXPECT_EQ(fx::SelectObject(dc, stockPen), pen);
-    EXPECT_EQ(fx::PlatDeleteObject(pen), 1);
-    fx::PlatDeleteBitmapDC(dc); // the brush is free again
-    EXPECT_EQ(fx::PlatDeleteObject(brush), 1);
-    EXPECT_EQ(fx::PlatDeleteObject(nullptr), 0);
-    (void)stockBrush;
+    fx::PlatObject ownPen = fx::SelectObject(dc, pen);
+    fx::PlatObject ownBrush = fx::SelectObject(dc, brush);
+    ASSERT_NE(ownPen, nullptr);
+    ASSERT_NE(ownBrush, nullptr);
+    EXPECT_EQ(fx::SelectObject(dc, brush), brush) << "selecting it again";
+    EXPECT_EQ(PlatDeleteObject(pen), PLAT_ERR_BAD_STATE) << "still selected";
+    EXPECT_EQ(PlatDeleteObject(ownPen), PLAT_ERR_BAD_STATE) << "the context's own pen lives with it";
+    EXPECT_EQ(fx::SelectObject(dc, ownPen), pen);
+    EXPECT_EQ(PlatDeleteObject(pen), RC_SUCCESS);
+    fx::PlatDeleteBitmapDC(dc); // the brush is free again, the context's own objects gone
+    EXPECT_EQ(PlatDeleteObject(brush), RC_SUCCESS);
     EXPECT_EQ(memory.OutstandingBlocks(), 0);
 
     TestBitmap deep(8, 8, Depth{"bgr32", 32, PLAT_ORDER_BGR});
     EXPECT_EQ(fx::PlatCreateBitmapDC(deep.get()), nullptr) << "24-bit and 8-bit grey only";
-    fxtest::ArmedFault fault(fx::diag::Fault::Alloc, 1);
-    EXPECT_EQ(fx::PlatCreateBitmapDC(b.get()), nullptr);
+    for (int64_t n = 1; n <= 3; ++n) {
+        fxtest::MemoryCheck none;
+        fxtest::ArmedFault fault(fx::diag::Fault::Alloc, n);
+        EXPECT_EQ(fx::PlatCreateBitmapDC(b.get()), nullptr) << n;
+        EXPECT_EQ(none.OutstandingBlocks(), 0) << n;
+    }
 }
 
 TEST(Drawing, GreyBitmapsGetTheLevel) {
@@ -197,8 +201,8 @@ TEST(Drawing, GreyBitmapsGetTheLevel) {
         fx::Polygon(dc, square, 4);
         fx::SelectObject(dc, oldBrush);
         fx::SelectObject(dc, oldPen);
-        fx::PlatDeleteObject(brush);
-        fx::PlatDeleteObject(pen);
+        PlatDeleteObject(brush);
+        PlatDeleteObject(pen);
         fx::PlatDeleteBitmapDC(dc);
     }
     EXPECT_EQ(b.Sample(2, 2), (5u * 255) / 8) << "green inside";
