@@ -8,6 +8,7 @@ extern const Effect kPuzzle;
 extern const Effect kPixelate;
 extern const Effect kRing;
 extern const Effect kGlass;
+extern const Effect kMosaicTiles;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
@@ -16,6 +17,7 @@ std::span<const Effect *const> TileEffects() {
         &kRing,
         &kPixelate,
         &kGlass,
+        &kMosaicTiles,
     };
     return kList;
 }

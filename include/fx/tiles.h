@@ -167,6 +167,59 @@ FX_EXPORT int FX_API Fx_RingEffectBitmap(BitmapRecord *bitmap, POINT center, uin
 
 FX_EXPORT int FX_API Fx_GlassEffectBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t flags);
 
+/* ---- Mosaic tiles --------------------------------------------------------
+ * Lays hand-drawn-looking grout over the picture, as if it were set in
+ * tiles: a grid of wavy lines, or wavy circles crossed by jittered rays
+ * around a centre. The lines are drawn with a solid pen (smooth curves
+ * through every third of their points) on a layer of the background
+ * colour, the size of the processing rectangle; every sample v of the
+ * rectangle then becomes min(full, x t + x v), x = mix / 100, t the
+ * layer's sample (x 257 at 16 bits); a fourth sample is kept. On a grey
+ * picture the layer is grey, (2R + 5G + B) / 8. The whole rectangle is
+ * mixed, also outside a region's shape. With a shadow bit Fx_AddShadowBitmap
+ * then runs with (shadowA, shadowB, 0 for 0x10 or 1 for 0x20) and its
+ * progress switched off; its failure is the result.
+ *
+ * The wobble of the lines comes from PlatRand, which this effect does not
+ * seed: the lines depend on earlier draws on the thread (PlatSrand first
+ * for a repeatable picture).
+ *
+ * MosaicTilesParams (48 bytes, structSize 48):
+ *   mix         0 .. 100 percent (50: the mean; 100: the sum, clamped; 0:
+ *               black).
+ *   penWidth    1 .. 15 pixels.
+ *   tileWidth   grid: column spacing in pixels, 1 or more; circles: the
+ *               angle between rays in degrees, 1 .. 360.
+ *   tileHeight  grid: row spacing in pixels, 1 or more; circles: the ring
+ *               spacing, 1 .. D, D = trunc(sqrt(W^2 + H^2 + 1)).
+ *   centerX, centerY  circles: the centre in the rectangle (0, 0 its top
+ *               left), 0 .. W and 0 .. H.
+ *   flags       bits 0..3: 0 grid, 1 circles, 2 .. 15 no lines (the plain
+ *               background is mixed in); bits 4..5: shadow form 0x10 or
+ *               0x20; at most 33. Odd kinds are checked as circles.
+ *   shadowA     0 .. 7, shadowB 0 .. 255 when a shadow bit is set.
+ *   lineColor, backColor  0x00BBGGRR.
+ * The grid's lines lie at 0, tileHeight, 2 tileHeight ... H (and across
+ * alike), each 1 .. 5 pixels below (right of) its place.
+ * An empty processing rectangle changes nothing (RC_SUCCESS).
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits;
+ * params null RC_BAD_PARAMETER, its size RC_WRONG_STRUCT_SIZE; then, on
+ * the rectangle in orientation 1, RC_BAD_PARAMETER for the fields above.
+ */
+typedef struct MosaicTilesParams {
+    uint32_t structSize; /* 48 */
+    uint32_t mix;
+    uint32_t penWidth;
+    uint32_t tileWidth;
+    uint32_t tileHeight;
+    int32_t centerX, centerY;
+    uint32_t flags;
+    uint32_t shadowA, shadowB;
+    uint32_t lineColor, backColor;
+} MosaicTilesParams;
+
+FX_EXPORT int FX_API Fx_MosaicTilesBitmap(BitmapRecord *bitmap, const MosaicTilesParams *params);
+
 /* ---- Pixelate ------------------------------------------------------------
  * Cuts the processing rectangle into cells and gives every pixel its
  * cell's maximum, minimum or average colour (sample by sample), mixed with

@@ -19,6 +19,10 @@ static_assert(kTwoPi == 6.283185307 && kHalfPi == 1.57079632675, "the doubled an
 // in the last place off pi / 180): ring.
 inline constexpr double kRingDegree = 0.017453292519444445;
 
+// Pi to eight decimals, the mosaics' degree conversions: mosaic tiles'
+// rings and rays, the Roman mosaic's ring stones.
+inline constexpr double kPi8 = 3.14159265;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them (a pi to eight decimals,
 // 3.14159265, a degree as 0.017453292519444445, ...).
