@@ -9,6 +9,7 @@ extern const Effect kPixelate;
 extern const Effect kRing;
 extern const Effect kGlass;
 extern const Effect kMosaicTiles;
+extern const Effect kRomanMosaic;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
@@ -18,6 +19,7 @@ std::span<const Effect *const> TileEffects() {
         &kPixelate,
         &kGlass,
         &kMosaicTiles,
+        &kRomanMosaic,
     };
     return kList;
 }

@@ -220,6 +220,46 @@ typedef struct MosaicTilesParams {
 
 FX_EXPORT int FX_API Fx_MosaicTilesBitmap(BitmapRecord *bitmap, const MosaicTilesParams *params);
 
+/* ---- Roman mosaic --------------------------------------------------------
+ * Redraws the processing rectangle as irregular four-cornered stones set in
+ * grout: every stone a filled polygon in the colour of the picture under
+ * one of its corners, drawn on a 24-bit layer of grout that then replaces
+ * the rectangle (inside a region only; a fourth sample becomes the
+ * maximum). With a shadow bit Fx_AddShadowBitmap follows (shadowA,
+ * shadowB, 0 for 0x10 or 1 for 0x20) with progress off.
+ *
+ * flags: bits 0..3 the type, bits 4..5 the shadow form; at most 0x22.
+ *   0: stones in rows and columns; stoneWidth 2 .. W / 2, stoneHeight
+ *      2 .. H / 2. The step is the stone plus the gap (minus the gap once
+ *      the stone reaches half the side less 15); the rest is spread over
+ *      the stones and the grid centred (stones of 10 with gap 4 across 200
+ *      pixels step by 14 and start 2 pixels in). Each corner wanders
+ *      inwards by 1 .. max(gap / 2, 1) pixels; the colour is the picture's
+ *      under the first corner.
+ *   1: rings of stones around the rectangle's centre out to half its
+ *      diagonal; stoneWidth 2 .. R (R = trunc(sqrt(hw^2 + hh^2) + 1) / 2,
+ *      hw = W / 2, hh = H / 2) is a stone's arc and depth; the colour is
+ *      the picture's under the last corner (the nearest pixel where that
+ *      lies outside).
+ *   2: rings fitted to the shorter side, as a disc (with a band of grout)
+ *      in a field of type-0 stones; both sizes checked. Without room for
+ *      one ring there is no disc.
+ *   3 .. 15: nothing is drawn (RC_SUCCESS), the gap and shadow still
+ *      checked.
+ * gap: 1 .. 15 pixels of grout (at least 2 between ring stones).
+ * shadowA 0 .. 7, shadowB 0 .. 255 when a shadow bit is set.
+ * groutColor: 0x00BBGGRR; grey rows get (2R + 5G + B + 4) >> 3.
+ * The stones' wander and the rings' start angles come from PlatRand, which
+ * this effect does not seed.
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits; then,
+ * on the rectangle in orientation 1, RC_BAD_PARAMETER for the flags, the
+ * sizes by type, the gap, the shadow arguments, and (types 0 and 2) a
+ * stone no wider than the gap where the step would be stone - gap.
+ */
+FX_EXPORT int FX_API Fx_RomanMosaicBitmap(BitmapRecord *bitmap, uint32_t stoneWidth, uint32_t stoneHeight,
+                                          uint32_t gap, uint32_t shadowA, uint32_t shadowB, uint32_t groutColor,
+                                          uint32_t flags);
+
 /* ---- Pixelate ------------------------------------------------------------
  * Cuts the processing rectangle into cells and gives every pixel its
  * cell's maximum, minimum or average colour (sample by sample), mixed with

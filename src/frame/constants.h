@@ -23,6 +23,9 @@ inline constexpr double kRingDegree = 0.017453292519444445;
 // rings and rays, the Roman mosaic's ring stones.
 inline constexpr double kPi8 = 3.14159265;
 
+// A full turn to seven decimals, the Roman mosaic's ring circumference.
+inline constexpr double kTwoPi7 = 6.2831853;
+
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them (a pi to eight decimals,
 // 3.14159265, a degree as 0.017453292519444445, ...).
