@@ -222,9 +222,11 @@ uint32_t PixelColour(const BitmapStore &s, const Format &f, int64_t x, int64_t y
     case PixelKind::Pal1:
     case PixelKind::Pal4:
     case PixelKind::Pal8: {
-        uint32_t index = row[x];
+        // Packed pixels: most significant bits first.
+        uint32_t index;
         if (f.kind == PixelKind::Pal1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        if (f.kind == PixelKind::Pal4) index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        else if (f.kind == PixelKind::Pal4) index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+        else index = row[x];
         const uint8_t *e = s.palette + index * 4;
         return pack(e[2], e[1], e[0]);
     }
