@@ -3,6 +3,7 @@
 // own corner with a region, the disc without rings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "tile_support.h"
@@ -178,6 +179,32 @@ TEST(RomanMosaic, DiscWithoutRingsIsTheFieldAlone) {
     PlatSrand(3);
     ASSERT_EQ(Roman(field, 5, 4, 2, 0), RC_SUCCESS);
     EXPECT_EQ(disc.Samples(), field.Samples());
+}
+
+TEST(RomanMosaic, DiscIsRound) {
+    // 161 x 101, stones of 4, gap 3: rings fitted to the shorter side (101):
+    // g 3, pitch 10, 5 rings, the last reaching s = 47 + 4 + 3 = 54 from
+    // the centre (80, 50); the disc is the circle of radius 57 around it.
+    TestBitmap b(161, 101, kBgr24);
+    FillFlat(b, 250, 250, 250);
+    ASSERT_EQ(Roman(b, 4, 4, 3, 2), RC_SUCCESS);
+    const Image out(b);
+    const auto grout = [&](int32_t x, int32_t y) { return out.At(x, y)[0] == 0x10; };
+    int band = 0, cornerStones = 0;
+    for (int32_t y = 0; y < 101; ++y)
+        for (int32_t x = 0; x < 161; ++x) {
+            const double d = std::hypot(x - 80.0, y - 50.0);
+            // The band of grout around the outer ring, all the way round.
+            if (d > 54.9 && d < 56.1) {
+                ++band;
+                ASSERT_TRUE(grout(x, y)) << x << "," << y;
+            }
+            // Inside the square around the disc but outside its circle the
+            // field's stones show: the disc is no square.
+            if (d > 59 && std::abs(x - 80) < 55 && std::abs(y - 50) < 55) cornerStones += !grout(x, y);
+        }
+    EXPECT_GT(band, 300);
+    EXPECT_GT(cornerStones, 100);
 }
 
 } // namespace
