@@ -290,6 +290,11 @@ FX_EXPORT int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, i
                                 int32_t reserved2);
 FX_EXPORT int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row,
                                 int32_t reserved1, int32_t reserved2);
+/* Counts count rows of a started access as done, as that many puts would
+   for progress (the callback hears the same reports), writing nothing.
+   Returns the first callback result other than RC_SUCCESS, else RC_SUCCESS
+   (also on an access never started). count < 0: PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatRowSkip(RowContext context, int32_t count);
 FX_EXPORT int FX_API PlatRowEnd(RowContext context);
 
 /* ---- Memory ------------------------------------------------------------ */

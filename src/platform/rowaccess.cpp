@@ -101,6 +101,12 @@ ProgressState *RowProgress(RowContext context) {
     return a ? &a->progress : nullptr;
 }
 
+int StartRectForRegion(RowContext context, int32_t firstPercent, int32_t lastPercent,
+                       const RECT *rect) {
+    if (rect == nullptr) return RC_NULL_ARGUMENT;
+    return Start(context, true, firstPercent, lastPercent, rect);
+}
+
 } // namespace fx::plat
 
 extern "C" {
@@ -204,6 +210,17 @@ int FX_API PlatRowPut(RowContext context, const void *buffer, int32_t row, int32
     }
     if (!a->started) return RC_SUCCESS;
     return AdvanceProgressState(a->progress, 1);
+}
+
+int FX_API PlatRowSkip(RowContext context, int32_t count) {
+    PlatRowAccess *a = Open(context);
+    if (a == nullptr) return PLAT_ERR_BAD_STATE;
+    if (count < 0) return PLAT_ERR_INVALID_ARGUMENT;
+    if (!a->started || a->progress.callback == nullptr) return RC_SUCCESS;
+    // Row by row, so the host hears exactly what as many puts would report.
+    for (int32_t i = 0; i < count; ++i)
+        if (int rc = AdvanceProgressState(a->progress, 1); rc != RC_SUCCESS) return rc;
+    return RC_SUCCESS;
 }
 
 int FX_API PlatRowEnd(RowContext context) {

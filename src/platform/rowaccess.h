@@ -1,5 +1,6 @@
-// The progress state of an open row access, for effects that report work
-// other than row puts.
+// Row-engine services beyond the exports: the progress state of an open row
+// access, for effects that report work other than row puts, and a rectangle
+// start whose puts honour the region.
 #pragma once
 
 #include "fx/platform.h"
@@ -9,5 +10,10 @@ namespace fx::plat {
 
 // Null for a null or closed context.
 ProgressState *RowProgress(RowContext context);
+
+// As PlatRowStartRectRange (progress spread over the rectangle's rows), but
+// later puts change only pixels inside the bitmap's region, when it has one.
+int StartRectForRegion(RowContext context, int32_t firstPercent, int32_t lastPercent,
+                       const RECT *rect);
 
 } // namespace fx::plat
