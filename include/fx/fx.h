@@ -21,7 +21,9 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region.
+ *   rectangle and changes only pixels inside the region. The exceptions say
+ *   so in their family header: the lens flare's rays (fx/light.h) are
+ *   clipped to the bounding rectangle, not to the region.
  *
  * Orientation
  *   Effects do their arithmetic in view orientation 1. Those that need it
