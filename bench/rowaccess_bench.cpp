@@ -9,6 +9,10 @@
 //   rowaccess/rowcopy/DEPTH  the get_put pass done by hand on the stored
 //                            pixels: each row copied into one row buffer and
 //                            back, two memcpy a row, in place.
+//   rowaccess/grey8/DEPTH    the get_put pass in the grey row mode 0x12 (one
+//                            8-bit grey sample per pixel), every row got
+//                            as its levels and put back into blue, green, red;
+//   rowaccess/grey16/DEPTH   the same in mode 0x102 (one 16-bit sample).
 // All report bytes_per_second over the stored bytes, so the lines of a depth
 // compare directly. get_put / memcpy is the row access against the plain
 // copy (bench/run prints it); the copy touches two images' worth of memory
@@ -112,9 +116,9 @@ class Subject {
 };
 
 // One pass: begin, buffer, start, every row got and put back, end.
-int GetPutPass(BitmapRecord *bitmap) {
+int GetPutPass(BitmapRecord *bitmap, int32_t mode = PLAT_ROW_NORMAL) {
     RowContext context = nullptr;
-    int rc = PlatRowBegin(bitmap, &context, 2);
+    int rc = PlatRowBegin(bitmap, &context, mode);
     if (rc != RC_SUCCESS) return rc;
     void *row = PlatRowAllocBuffer(context);
     rc = row != nullptr ? PlatRowStart(context) : RC_OUT_OF_MEMORY;
@@ -136,6 +140,24 @@ void BM_GetPut(benchmark::State &state, Subject *subject) {
     }
     for (auto _ : state) {
         if (GetPutPass(bitmap) != RC_SUCCESS) {
+            state.SkipWithError("row access failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(subject->bytes()));
+    state.SetLabel(subject->Label());
+}
+
+void BM_GreyPass(benchmark::State &state, Subject *subject, int32_t mode) {
+    const char *error = nullptr;
+    BitmapRecord *bitmap = subject->Bitmap(&error);
+    if (bitmap == nullptr) {
+        state.SkipWithError(error);
+        return;
+    }
+    for (auto _ : state) {
+        if (GetPutPass(bitmap, mode) != RC_SUCCESS) {
             state.SkipWithError("row access failed");
             break;
         }
@@ -206,6 +228,14 @@ int main(int argc, char **argv) {
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("rowaccess/rowcopy/") + d.name).c_str(), BM_RowCopy,
                                      subjects[i].get())
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("rowaccess/grey8/") + d.name).c_str(), BM_GreyPass,
+                                     subjects[i].get(), PLAT_ROW_GREY8 | PLAT_ROW_NORMAL)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("rowaccess/grey16/") + d.name).c_str(), BM_GreyPass,
+                                     subjects[i].get(), PLAT_ROW_GREY16 | PLAT_ROW_NORMAL)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -241,6 +241,39 @@ FX_EXPORT int FX_API PlatGetProcessingRect(const BitmapRecord *bitmap,
 /* Nonzero when view pixel (x, y) is inside the region (always without one). */
 FX_EXPORT int FX_API PlatRegionContains(const BitmapRecord *bitmap, int32_t x, int32_t y);
 
+/* Region handles: a copy of a region kept apart from the bitmap, in view
+   coordinates, that may reach past the bitmap. Handles are platform
+   objects in the memory account; PlatReleaseHandle(PLAT_HANDLE_REGION, h)
+   ends a handle's use and PlatDeleteObject(h) frees it. The transformation
+   arguments are reserved and must be null. */
+typedef struct PlatRegionObject *PlatRegionHandle;
+#define PLAT_HANDLE_REGION 3
+
+/* A copy of the attached region, including any part a move took outside
+   the bitmap. Without a region the handle stands for the whole plane:
+   setting it back (mode 1) leaves no region. */
+FX_EXPORT int FX_API PlatGetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle *handle);
+/* Moves the region by dx columns and dy rows of the view. The part that
+   leaves the bitmap is kept (a later handle holds it, a move back restores
+   the region exactly); puts, bounds and masks see only the part inside.
+   Without a region: nothing to move, RC_SUCCESS. */
+FX_EXPORT int FX_API PlatOffsetRegion(BitmapRecord *bitmap, const void *transformation,
+                                      int32_t dx, int32_t dy);
+/* mode 1: the handle's region, clipped to the bitmap, replaces the region;
+   mode 0: the region becomes its intersection with the handle's (attached
+   as it is when there is none). Other modes: PLAT_ERR_INVALID_ARGUMENT; a
+   released handle: PLAT_ERR_BAD_STATE. */
+FX_EXPORT int FX_API PlatSetRegionHandle(BitmapRecord *bitmap, const void *transformation,
+                                         PlatRegionHandle handle, int32_t mode);
+/* kind PLAT_HANDLE_REGION only; a null handle is RC_SUCCESS. */
+FX_EXPORT int FX_API PlatReleaseHandle(int32_t kind, PlatRegionHandle handle);
+/* Frees a platform object (a region handle, a pen, a brush); null is
+   RC_SUCCESS. An object still selected into a device context is refused
+   with PLAT_ERR_BAD_STATE and stays; a pointer that is no live object gives
+   PLAT_ERR_INVALID_ARGUMENT. */
+FX_EXPORT int FX_API PlatDeleteObject(void *object);
+
 /* ---- Progress ---------------------------------------------------------- */
 
 /* Called with a percentage; anything but RC_SUCCESS asks the running
@@ -340,6 +373,49 @@ FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_
    rows from the centre row, the centre at count / 2. */
 FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
                                          int32_t centre);
+/* Window histograms of one channel, for sliding minimum and maximum filters.
+   8-bit: 256 counters, one per level. 16-bit: 256 tables of
+   PLAT_HISTOGRAM16_TABLE counters, table h counting in entry l the samples
+   h x 256 + l and in entry 256 every sample whose high byte is h.
+
+   PlatInitWindowHistogram clears the histogram and counts the window of
+   pixel x = (sampleIndex - channel) / step: the samples `channel` (of `step`
+   per pixel) of all `rows` rows of the window table, columns x - before ..
+   x + after - 1 clamped to 0 .. width - 1; an edge column that clamping
+   repeats is counted once with its multiplicity, so the cost is rows x
+   min(before + after, width). The sliding filters pass before = (N - 1) / 2,
+   after = N / 2 + 1, rows = N and area = N x N, which must equal rows x
+   (before + after). Bad arguments: RC_NULL_ARGUMENT (a null table, row or
+   histogram) or PLAT_ERR_INVALID_ARGUMENT, the histogram untouched. */
+#define PLAT_HISTOGRAM16_TABLE 257
+FX_EXPORT int FX_API PlatInitWindowHistogram(const void *const *window, int32_t sampleIndex,
+                                             uint64_t *histogram, uint32_t before,
+                                             uint32_t after, uint32_t rows, uint64_t area,
+                                             int32_t width, int32_t channel, int32_t step);
+FX_EXPORT int FX_API PlatInitWindowHistogram16(const void *const *window, int32_t sampleIndex,
+                                               uint64_t *histogram, uint32_t before,
+                                               uint32_t after, uint32_t rows, uint64_t area,
+                                               int32_t width, int32_t channel, int32_t step);
+/* The highest / lowest occupied level; -1 for an empty (or null) histogram. */
+FX_EXPORT int32_t FX_API PlatHistogramMax(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMin(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMax16(const uint64_t *histogram);
+FX_EXPORT int32_t FX_API PlatHistogramMin16(const uint64_t *histogram);
+/* The extreme after one step of the window: old is the extreme before it,
+   candidate the larger (Max) / smaller (Min) of old and every sample that
+   entered, left nonzero when a sample equal to old left. Returns the
+   candidate, unless left is set and candidate == old: then old while its
+   level is still occupied, else the next occupied level searched from old
+   downwards (Max) / upwards (Min), which is the exact extreme. */
+FX_EXPORT int32_t FX_API PlatHistogramRescanMax(const uint64_t *histogram, int32_t old,
+                                                int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMin(const uint64_t *histogram, int32_t old,
+                                                int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMax16(const uint64_t *histogram, int32_t old,
+                                                  int32_t candidate, int32_t left);
+FX_EXPORT int32_t FX_API PlatHistogramRescanMin16(const uint64_t *histogram, int32_t old,
+                                                  int32_t candidate, int32_t left);
+
 /* One pixel of colour 0x00BBGGRR at 8 or 16 bits per sample: blue, green,
    red, or one grey sample (2R + 5G + B) / 8 for pixel step 1. 16-bit samples
    are the 8-bit values x 257. */

@@ -10,6 +10,15 @@
 
 namespace fx::plat {
 
+// A region shape that may reach past the bitmap (a moved region, a region
+// handle): a mask of width x height bytes (nonzero inside) whose first byte
+// is pixel (left, top). Header and mask are one block.
+struct Shape {
+    int64_t left, top;
+    int32_t width, height; // 0 x 0 when empty
+    uint8_t *mask;
+};
+
 // A region: one byte per stored pixel (nonzero inside) and its bounds, both
 // in stored (orientation 1) coordinates. Header and mask are one block.
 struct Region {
@@ -17,6 +26,9 @@ struct Region {
     int32_t height;
     RECT bounds; // empty region: 0, 0, 0, 0
     uint8_t *mask;
+    // The whole shape, in stored coordinates, when part of it lies outside
+    // the bitmap (after PlatOffsetRegion); the mask is its part inside.
+    Shape *whole;
 };
 
 inline constexpr uint64_t kStoreMagic = 0x6678426974537472ULL;
@@ -123,6 +135,11 @@ uint8_t &RegionAtView(Region *region, const CheckedBitmap &c, int32_t x, int32_t
 // Whether view pixel (x, y) is inside the region; false outside the view.
 bool RegionContainsView(const Region *region, const CheckedBitmap &c, int32_t viewWidth,
                         int32_t viewHeight, int32_t x, int32_t y);
+
+// Shapes: a zeroed mask, or null when it cannot be had.
+Shape *NewShape(int64_t left, int64_t top, int32_t width, int32_t height);
+Shape *CopyShape(const Shape *shape);
+void ReleaseShape(Shape *shape);
 
 // Releases storage, palette and region of a store.
 void ReleaseStore(BitmapStore *store);

@@ -27,13 +27,42 @@ Region *NewRegion(int32_t storedWidth, int32_t storedHeight) {
 Region *CopyRegion(const Region *region) {
     Region *copy = NewRegion(region->width, region->height);
     if (copy == nullptr) return nullptr;
+    if (region->whole != nullptr && (copy->whole = CopyShape(region->whole)) == nullptr) {
+        ReleaseRegion(copy);
+        return nullptr;
+    }
     std::memcpy(copy->mask, region->mask,
                 static_cast<size_t>(region->width) * static_cast<size_t>(region->height));
     copy->bounds = region->bounds;
     return copy;
 }
 
-void ReleaseRegion(Region *region) { Release(region); }
+void ReleaseRegion(Region *region) {
+    if (region != nullptr) ReleaseShape(region->whole);
+    Release(region);
+}
+
+Shape *NewShape(int64_t left, int64_t top, int32_t width, int32_t height) {
+    size_t maskBytes = 0;
+    if (width < 0 || height < 0 ||
+        !CheckedMul(static_cast<size_t>(width), static_cast<size_t>(height), &maskBytes) ||
+        maskBytes > kMaxBlock - sizeof(Shape))
+        return nullptr;
+    auto *shape = static_cast<Shape *>(AllocateZeroed(sizeof(Shape) + maskBytes));
+    if (shape == nullptr) return nullptr;
+    *shape = Shape{left, top, width, height, reinterpret_cast<uint8_t *>(shape + 1)};
+    return shape;
+}
+
+Shape *CopyShape(const Shape *shape) {
+    Shape *copy = NewShape(shape->left, shape->top, shape->width, shape->height);
+    if (copy != nullptr)
+        std::memcpy(copy->mask, shape->mask,
+                    static_cast<size_t>(shape->width) * static_cast<size_t>(shape->height));
+    return copy;
+}
+
+void ReleaseShape(Shape *shape) { Release(shape); }
 
 void UpdateRegionBounds(Region *region) {
     RECT b{region->width, region->height, 0, 0};

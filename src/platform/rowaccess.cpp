@@ -45,25 +45,69 @@ bool SameLayout(const Format &a, const Format &b) {
     return a.step == b.step && a.sampleBits == b.sampleBits;
 }
 
+// The level of each pixel of a row in the bitmap's layout, as the paste
+// conversion forms it: (2R + 5G + B) / 8 at the row's sample width, then
+// 8-bit levels x 257 or 16-bit levels by their high byte.
+template <class From, class To>
+void LevelsOf(const From *in, int32_t step, To *out, int32_t width) {
+    constexpr bool widen = sizeof(To) > sizeof(From), narrow = sizeof(To) < sizeof(From);
+    auto scale = [](uint32_t v) -> To {
+        if constexpr (widen) return static_cast<To>(v * 257u);
+        else if constexpr (narrow) return static_cast<To>(v >> 8);
+        else return static_cast<To>(v);
+    };
+    if (step == 1) {
+        for (int32_t x = 0; x < width; ++x) out[x] = scale(in[x]);
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x, in += step)
+        out[x] = scale((2u * in[2] + 5u * in[1] + in[0]) / 8u);
+}
+
+void GreyFromRow(const void *native, const Format &f, void *grey, int32_t greyBits, int32_t width) {
+    if (f.sampleBits == 16) {
+        const auto *in = static_cast<const uint16_t *>(native);
+        if (greyBits == 16) LevelsOf(in, f.step, static_cast<uint16_t *>(grey), width);
+        else LevelsOf(in, f.step, static_cast<uint8_t *>(grey), width);
+    } else {
+        const auto *in = static_cast<const uint8_t *>(native);
+        if (greyBits == 16) LevelsOf(in, f.step, static_cast<uint16_t *>(grey), width);
+        else LevelsOf(in, f.step, static_cast<uint8_t *>(grey), width);
+    }
+}
+
 // A grey row put back into a bitmap of another layout: the level goes into
 // blue, green and red (or the one grey sample) at the bitmap's sample width;
 // a fourth sample keeps what the bitmap holds.
-void SpreadGrey(const void *grey, int32_t greyBits, uint8_t *native, const Format &f,
-                int32_t width) {
-    const auto *g8 = static_cast<const uint8_t *>(grey);
-    const auto *g16 = static_cast<const uint16_t *>(grey);
-    const int32_t step = f.step, colours = step == 1 ? 1 : 3;
-    if (f.sampleBits == 16) {
-        auto *out = reinterpret_cast<uint16_t *>(native);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint16_t v = greyBits == 16 ? g16[x] : static_cast<uint16_t>(g8[x] * 257u);
-            for (int32_t s = 0; s < colours; ++s) out[x * step + s] = v;
-        }
+template <class From, class To>
+void SpreadLevels(const From *grey, To *out, int32_t step, int32_t width) {
+    constexpr bool widen = sizeof(To) > sizeof(From), narrow = sizeof(To) < sizeof(From);
+    auto scale = [](uint32_t v) -> To {
+        if constexpr (widen) return static_cast<To>(v * 257u);
+        else if constexpr (narrow) return static_cast<To>(v >> 8);
+        else return static_cast<To>(v);
+    };
+    if (step == 1) {
+        for (int32_t x = 0; x < width; ++x) out[x] = scale(grey[x]);
         return;
     }
-    for (int32_t x = 0; x < width; ++x) {
-        const uint8_t v = greyBits == 16 ? static_cast<uint8_t>(g16[x] >> 8) : g8[x];
-        for (int32_t s = 0; s < colours; ++s) native[x * step + s] = v;
+    for (int32_t x = 0; x < width; ++x, out += step) {
+        const To v = scale(grey[x]);
+        out[0] = v;
+        out[1] = v;
+        out[2] = v;
+    }
+}
+
+void SpreadGrey(const void *grey, int32_t greyBits, uint8_t *native, const Format &f,
+                int32_t width) {
+    if (f.sampleBits == 16) {
+        auto *out = reinterpret_cast<uint16_t *>(native);
+        if (greyBits == 16) SpreadLevels(static_cast<const uint16_t *>(grey), out, f.step, width);
+        else SpreadLevels(static_cast<const uint8_t *>(grey), out, f.step, width);
+    } else {
+        if (greyBits == 16) SpreadLevels(static_cast<const uint16_t *>(grey), native, f.step, width);
+        else SpreadLevels(static_cast<const uint8_t *>(grey), native, f.step, width);
     }
 }
 
@@ -188,7 +232,7 @@ int FX_API PlatRowGet(RowContext context, void *buffer, int32_t row, int32_t, in
         return RC_SUCCESS;
     }
     ReadViewRow(*a->bitmap, c, row, a->scratch);
-    ConvertPixels(a->scratch, a->format, buffer, a->rowFormat, a->width);
+    GreyFromRow(a->scratch, a->format, buffer, a->rowFormat.sampleBits, a->width);
     return RC_SUCCESS;
 }
 
