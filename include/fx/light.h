@@ -168,7 +168,8 @@ FX_EXPORT int FX_API Fx_LightBitmap(BitmapRecord *bitmap, const LightSource *lig
  * Regions: only pixels inside the picture's region change. In single
  * placement a region on the relief, moved onto the picture, narrows that
  * for the call; the picture's own region (or none) and the relief's are
- * back after every exit.
+ * back after every exit (putting a region back needs memory: should that
+ * fail, the call returns RC_OUT_OF_MEMORY).
  *
  * Checks: null picture (RC_NULL_ARGUMENT), its structure size, grey 32 bits,
  * storage kind; the same for the relief; null record (RC_NULL_ARGUMENT),

@@ -6,6 +6,8 @@
 // relief's grey levels. The picture may be its own relief.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "frame/frame.h"
 #include "platform/rowaccess.h"
@@ -243,7 +245,61 @@ int TiledPlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams
     return RC_SUCCESS;
 }
 
-int SinglePlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p) {
+// The image's region as it was, given back on every exit of the single
+// placement, and every region handle taken released.
+class RegionKeeper {
+  public:
+    RegionKeeper() = default;
+    RegionKeeper(const RegionKeeper &) = delete;
+    RegionKeeper &operator=(const RegionKeeper &) = delete;
+    ~RegionKeeper() {
+        Restore();
+        for (PlatRegionHandle &h : handles_) Drop(h);
+    }
+
+    int Save(BitmapRecord *bitmap) {
+        bitmap_ = bitmap;
+        had_ = PlatBitmapHasRegion(bitmap) != 0;
+        if (had_) return Take(bitmap, &saved_);
+        return RC_SUCCESS;
+    }
+    // A handle of the bitmap's region, released with the keeper.
+    int Take(BitmapRecord *bitmap, PlatRegionHandle *handle) {
+        *handle = nullptr;
+        PlatRegionHandle *slot = std::find(std::begin(handles_), std::end(handles_), nullptr);
+        if (slot == std::end(handles_)) return PLAT_ERR_BAD_STATE;
+        if (int rc = PlatGetRegionHandle(bitmap, nullptr, slot); rc != RC_SUCCESS) {
+            *slot = nullptr;
+            return rc;
+        }
+        *handle = *slot;
+        return RC_SUCCESS;
+    }
+    // Gives the bitmap its region back. Putting a region back needs memory:
+    // a failure is returned (and the narrowed region stays).
+    int Restore() {
+        if (bitmap_ == nullptr) return RC_SUCCESS;
+        const int rc = had_ ? PlatSetRegionHandle(bitmap_, nullptr, saved_, 1) : PlatFreeRegion(bitmap_);
+        bitmap_ = nullptr;
+        return rc;
+    }
+
+  private:
+    static void Drop(PlatRegionHandle &h) {
+        if (h == nullptr) return;
+        PlatReleaseHandle(PLAT_HANDLE_REGION, h);
+        PlatDeleteObject(h);
+        h = nullptr;
+    }
+
+    BitmapRecord *bitmap_ = nullptr;
+    bool had_ = false;
+    PlatRegionHandle saved_ = nullptr;
+    PlatRegionHandle handles_[3] = {};
+};
+
+int PlaceOnce(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p, RegionKeeper &region) {
+    if (int rc = region.Save(bitmap); rc != RC_SUCCESS) return rc;
     RECT MB, BB;
     PlatGetRegionBounds(bitmap, nullptr, &MB);
     PlatGetRegionBounds(bump, nullptr, &BB);
@@ -274,10 +330,24 @@ int SinglePlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParam
     }
 
     bool empty = false;
-    if (PlatBitmapHasRegion(bump)) return PLAT_ERR_UNSUPPORTED; // region handles: still to come
+    if (PlatBitmapHasRegion(bump)) {
+        // The relief's region, moved into image coordinates, narrows the image's.
+        PlatRegionHandle own = nullptr, moved = nullptr;
+        if (int rc = region.Take(bump, &own); rc != RC_SUCCESS) return rc;
+        const int moveRc = PlatOffsetRegion(bump, nullptr, A.left - B.left, A.top - B.top);
+        const int takeRc = moveRc == RC_SUCCESS ? region.Take(bump, &moved) : moveRc;
+        const int backRc = PlatSetRegionHandle(bump, nullptr, own, 1);
+        if (takeRc != RC_SUCCESS) return takeRc;
+        if (backRc != RC_SUCCESS) return backRc;
+        if (int rc = PlatSetRegionHandle(bitmap, nullptr, moved, 0); rc != RC_SUCCESS) return rc;
+        RECT narrowed;
+        PlatGetRegionBounds(bitmap, nullptr, &narrowed);
+        empty = narrowed.left >= narrowed.right || narrowed.top >= narrowed.bottom;
+    }
     const RECT overlap{A.left, A.top, static_cast<int32_t>(int64_t{A.left} + std::min<int64_t>(int64_t{A.right} - A.left, int64_t{B.right} - B.left)),
                        static_cast<int32_t>(int64_t{A.top} + std::min<int64_t>(int64_t{A.bottom} - A.top, int64_t{B.bottom} - B.top))};
     if (empty || overlap.right <= overlap.left || overlap.bottom <= overlap.top) {
+        if (int rc = region.Restore(); rc != RC_SUCCESS) return rc;
         PlatSignalUnchanged();
         return RC_SUCCESS;
     }
@@ -301,6 +371,15 @@ int SinglePlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParam
     PlatFinishBitmap(bitmap);
     PlatFinishBitmap(bump);
     return RC_SUCCESS;
+}
+
+// The image's region goes back (and every handle is released) on every
+// exit; a failure to put it back is the call's failure.
+int SinglePlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p) {
+    RegionKeeper region;
+    const int rc = PlaceOnce(bitmap, bump, p, region);
+    const int back = region.Restore();
+    return rc != RC_SUCCESS ? rc : back;
 }
 
 // A copy of the image in orientation 1, when the image is its own relief.

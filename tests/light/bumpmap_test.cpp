@@ -288,4 +288,80 @@ TEST(BumpMap, DepthsFourthSampleAndRegion) {
     EXPECT_TRUE(changed);
 }
 
+std::vector<bool> RegionMask(const BitmapRecord *b) {
+    std::vector<bool> mask;
+    for (int32_t y = 0; y < b->height; ++y)
+        for (int32_t x = 0; x < b->width; ++x) mask.push_back(fxtest::InRegion(b, x, y));
+    return mask;
+}
+
+// Placed once, a region on the relief, moved onto the image, narrows the
+// shading to the part it covers; the image's region (or none) and the
+// relief's are back afterwards and no region handle is left.
+TEST(BumpMap, ReliefRegionNarrowsTheShadingAndEverythingComesBack) {
+    struct Case {
+        const char *what;
+        bool imageRegion;
+        int32_t destX;
+        int32_t column; // the shaded image column
+    };
+    const Case cases[] = {
+        {"no image region", false, 0, 11},
+        {"moved three columns", false, 3, 14},
+        {"inside the image's own region", true, 0, 11},
+    };
+    for (const Case &c : cases) {
+        TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
+        fxtest::SetRegionRect(relief.get(), 0, 5, 30, 10);
+        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        if (c.imageRegion) fxtest::SetRegionRect(image.get(), 5, 7, 25, 20);
+        const auto imageMask = RegionMask(image.get()), reliefMask = RegionMask(relief.get());
+        const bool hadRegion = PlatBitmapHasRegion(image.get()) != 0;
+        BumpMapParams p = Params(0, 45, 4);
+        p.destX = c.destX;
+        fxtest::MemoryCheck memory;
+        ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS) << c.what;
+        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
+        EXPECT_EQ(PlatBitmapHasRegion(image.get()) != 0, hadRegion) << c.what;
+        EXPECT_EQ(RegionMask(image.get()), imageMask) << c.what;
+        EXPECT_EQ(RegionMask(relief.get()), reliefMask) << c.what;
+        for (int32_t y = 0; y < 20; ++y) {
+            const bool lit = y >= 5 && y < 10 && (!c.imageRegion || y >= 7);
+            EXPECT_EQ(image.Sample(c.column, y) != 100, lit) << c.what << " row " << y;
+            EXPECT_EQ(image.Sample(c.column + 1, y), 100u);
+        }
+    }
+    {
+        // A relief region that misses the image's region: nothing to do.
+        TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
+        fxtest::SetRegionRect(relief.get(), 0, 0, 30, 4);
+        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        fxtest::SetRegionRect(image.get(), 0, 10, 30, 20);
+        const auto before = image.StoredBytes();
+        const auto mask = RegionMask(image.get());
+        const int64_t signals = fx::diag::UnchangedSignals();
+        const BumpMapParams p = Params(0, 45, 4);
+        ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS);
+        EXPECT_EQ(image.StoredBytes(), before);
+        EXPECT_EQ(RegionMask(image.get()), mask);
+        EXPECT_EQ(fx::diag::UnchangedSignals(), signals + 1);
+    }
+    // Every allocation failing in turn: a clean failure, nothing left over.
+    for (int64_t n = 1; n < 30; ++n) {
+        TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
+        fxtest::SetRegionRect(relief.get(), 0, 5, 30, 10);
+        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        fxtest::SetRegionEllipse(image.get(), 2, 2, 28, 18);
+        const BumpMapParams p = Params(0, 45, 4);
+        fxtest::MemoryCheck memory;
+        int rc;
+        {
+            fxtest::ArmedFault fault(fx::diag::Fault::Alloc, n);
+            rc = Fx_BumpMapBitmap(image.get(), relief.get(), &p);
+        }
+        EXPECT_TRUE(rc == RC_OUT_OF_MEMORY || rc == RC_SUCCESS) << n << " " << rc;
+        EXPECT_EQ(memory.OutstandingBlocks(), 0) << n;
+    }
+}
+
 } // namespace
