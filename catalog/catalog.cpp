@@ -22,8 +22,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// A decimal or 0x-hexadecimal integer, optionally negative.
-bool ParseInteger(std::string_view s, int64_t *out) {
+enum class Number { Ok, NotANumber, TooLarge };
+
+// A decimal or 0x-hexadecimal integer, optionally negative; TooLarge when it
+// is a number but beyond 64 bits.
+Number ParseInteger(std::string_view s, int64_t *out) {
     s = Trim(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -35,39 +38,72 @@ bool ParseInteger(std::string_view s, int64_t *out) {
         base = 16;
         s.remove_prefix(2);
     }
-    if (s.empty()) return false;
+    if (s.empty()) return Number::NotANumber;
     uint64_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (ec != std::errc() || end != s.data() + s.size() || v > (uint64_t{1} << 40)) return false;
-    *out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-    return true;
+    if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return Number::NotANumber;
+    constexpr uint64_t kMaxPositive = uint64_t{INT64_MAX};
+    if (ec == std::errc::result_out_of_range || v > kMaxPositive + (negative ? 1 : 0)) return Number::TooLarge;
+    *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return Number::Ok;
 }
 
-bool ParseList(std::string_view s, std::vector<int64_t> *out) {
+// One integer of the argument's type; the message names the argument, the
+// value and the type.
+bool ParseTyped(const Arg &arg, std::string_view text, int64_t *out, std::string *error) {
+    const IntegerType type = TypeOf(arg);
+    int64_t v = 0;
+    const Number n = ParseInteger(text, &v);
+    if (n == Number::Ok && v >= type.min && v <= type.max) {
+        *out = v;
+        return true;
+    }
+    if (error) {
+        if (n == Number::NotANumber)
+            *error = std::string("bad value for ") + arg.name + ": '" + std::string(Trim(text)) + "' is not a number";
+        else
+            *error = std::string(arg.name) + ": " + std::string(Trim(text)) + " does not fit its type, " + type.name +
+                     " (" + type.description + ", " + std::to_string(type.min) + ".." + std::to_string(type.max) + ")";
+    }
+    return false;
+}
+
+bool ParseList(const Arg &arg, std::string_view s, std::vector<int64_t> *out, std::string *error) {
     out->clear();
     while (true) {
         const size_t comma = s.find(',');
         int64_t v;
-        if (!ParseInteger(s.substr(0, comma), &v)) return false;
+        if (!ParseTyped(arg, s.substr(0, comma), &v, error)) return false;
         out->push_back(v);
         if (comma == std::string_view::npos) return true;
         s.remove_prefix(comma + 1);
     }
 }
 
-bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out) {
+bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out, std::string *error) {
     int64_t flags = 0;
     while (true) {
         const size_t bar = s.find('|');
         const std::string_view part = Trim(s.substr(0, bar));
         int64_t v = 0;
-        bool known = ParseInteger(part, &v);
+        bool known = false;
         for (const FlagName &f : arg.flags)
             if (!known && part == f.name) {
                 v = f.value;
                 known = true;
             }
-        if (!known) return false;
+        if (!known) {
+            int64_t ignored;
+            // A number must fit the flags' type; a word no flag's name.
+            if (ParseInteger(part, &ignored) == Number::NotANumber) {
+                if (error)
+                    *error = std::string("bad value for ") + arg.name + ": '" + std::string(part) +
+                             "' is neither a flag name nor a number";
+                return false;
+            }
+            if (!ParseTyped(arg, part, &v, error)) return false;
+        }
         flags |= v;
         if (bar == std::string_view::npos) break;
         s.remove_prefix(bar + 1);
@@ -83,7 +119,90 @@ int HexDigit(char c) {
     return -1;
 }
 
+// "#rrggbb" -> 0x00BBGGRR, or a number as it is.
+bool ParseColour(std::string_view s, int64_t *out) {
+    s = Trim(s);
+    if (s.size() == 7 && s[0] == '#') {
+        int64_t rgb = 0;
+        for (size_t i = 1; i < 7; ++i) {
+            const int d = HexDigit(s[i]);
+            if (d < 0) return false;
+            rgb = rgb * 16 + d;
+        }
+        *out = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        return true;
+    }
+    return ParseInteger(s, out) == Number::Ok;
+}
+
+// Comma-separated colours; an empty text is the empty list.
+bool ParseColourList(std::string_view s, std::vector<int64_t> *out) {
+    out->clear();
+    if (Trim(s).empty()) return true;
+    while (true) {
+        const size_t comma = s.find(',');
+        int64_t v;
+        if (!ParseColour(s.substr(0, comma), &v)) return false;
+        out->push_back(v);
+        if (comma == std::string_view::npos) return true;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+BitmapLoader gLoader = nullptr;
+
+// "woven", "woven:24", "woven:gray16:40x30"; "none"; else a file for the loader.
+bool ParseBitmap(std::string_view s, Value *v, std::string *error) {
+    s = Trim(s);
+    v->text = std::string(s);
+    v->bitmap.reset();
+    if (s == "none") return true;
+    if (s == "woven" || s.rfind("woven:", 0) == 0) {
+        std::string_view depth = "gray8", size;
+        if (s.size() > 6) {
+            depth = s.substr(6);
+            const size_t colon = depth.find(':');
+            if (colon != std::string_view::npos) size = depth.substr(colon + 1), depth = depth.substr(0, colon);
+        }
+        int64_t w = 32, h = 32;
+        if (!size.empty()) {
+            const size_t x = size.find('x');
+            if (x == std::string_view::npos || ParseInteger(size.substr(0, x), &w) != Number::Ok ||
+                ParseInteger(size.substr(x + 1), &h) != Number::Ok || w < 1 || h < 1 || w > 4096 || h > 4096)
+                return false;
+        }
+        v->bitmap = MakeWovenTexture(depth, static_cast<int32_t>(w), static_cast<int32_t>(h));
+        return v->bitmap != nullptr;
+    }
+    if (gLoader == nullptr) return false;
+    std::string why;
+    v->bitmap = gLoader(v->text, &why);
+    if (!v->bitmap && error) *error = why;
+    return v->bitmap != nullptr;
+}
+
 } // namespace
+
+IntegerType TypeOf(const Arg &arg) {
+    switch (arg.type) {
+    case ArgType::Int:
+        if (arg.fieldBits == 8) return {"int8", "signed 8-bit", INT8_MIN, INT8_MAX};
+        if (arg.fieldBits == 16) return {"int16", "signed 16-bit", INT16_MIN, INT16_MAX};
+        return {"int", "signed 32-bit", INT32_MIN, INT32_MAX};
+    case ArgType::UInt:
+        if (arg.fieldBits == 8) return {"uint8", "unsigned 8-bit", 0, UINT8_MAX};
+        if (arg.fieldBits == 16) return {"uint16", "unsigned 16-bit", 0, UINT16_MAX};
+        return {"uint", "unsigned 32-bit", 0, UINT32_MAX};
+    case ArgType::Color: return {"colour", "unsigned 32-bit", 0, UINT32_MAX};
+    case ArgType::Flags: return {"flags", "unsigned 32-bit", 0, UINT32_MAX};
+    case ArgType::Point: return {"point", "signed 32-bit coordinates", INT32_MIN, INT32_MAX};
+    case ArgType::IntList: return {"list", "signed 32-bit items", INT32_MIN, INT32_MAX};
+    case ArgType::PointList: return {"points", "signed 32-bit coordinates", INT32_MIN, INT32_MAX};
+    case ArgType::ColorList: return {"colours", "unsigned 32-bit items", 0, UINT32_MAX};
+    case ArgType::Bitmap: return {"bitmap", "a woven texture or an image file", 0, 0};
+    }
+    return {"?", "?", 0, 0};
+}
 
 std::span<const Effect *const> Effects() {
     static const std::vector<const Effect *> all = Collect();
@@ -107,28 +226,18 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
     const std::string_view s = Trim(text);
     Value v;
     bool ok = false;
+    std::string why;
     switch (arg.type) {
     case ArgType::Int:
     case ArgType::UInt:
-        ok = ParseInteger(s, &v.n);
+        ok = ParseTyped(arg, s, &v.n, &why);
         break;
     case ArgType::Color:
-        if (s.size() == 7 && s[0] == '#') {
-            int64_t rgb = 0;
-            ok = true;
-            for (size_t i = 1; i < 7; ++i) {
-                const int d = HexDigit(s[i]);
-                ok = ok && d >= 0;
-                rgb = rgb * 16 + (d < 0 ? 0 : d);
-            }
-            // #rrggbb -> 0x00BBGGRR
-            v.n = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-        } else {
-            ok = ParseInteger(s, &v.n);
-        }
+        if (s.size() == 7 && s[0] == '#') ok = ParseColour(s, &v.n);
+        else ok = ParseTyped(arg, s, &v.n, &why);
         break;
     case ArgType::Flags:
-        ok = ParseFlags(arg, s, &v.n);
+        ok = ParseFlags(arg, s, &v.n, &why);
         break;
     case ArgType::Point:
         if (s == "centre" || s == "center") {
@@ -136,20 +245,32 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
             v.y = height / 2;
             ok = true;
         } else {
-            ok = ParseList(s, &v.list) && v.list.size() == 2;
+            ok = ParseList(arg, s, &v.list, &why) && v.list.size() == 2;
             if (ok) v.x = v.list[0], v.y = v.list[1];
             v.list.clear();
         }
         break;
     case ArgType::IntList:
-        ok = ParseList(s, &v.list);
+        ok = ParseList(arg, s, &v.list, &why);
         break;
     case ArgType::PointList:
-        ok = ParseList(s, &v.list) && v.list.size() % 2 == 0;
+        ok = ParseList(arg, s, &v.list, &why) && v.list.size() % 2 == 0;
+        break;
+    case ArgType::ColorList:
+        ok = ParseColourList(s, &v.list);
+        break;
+    case ArgType::Bitmap: {
+        std::string loadError;
+        ok = ParseBitmap(s, &v, &loadError);
+        if (!ok && !loadError.empty()) {
+            if (error) *error = std::string("bad value for ") + arg.name + ": " + loadError;
+            return false;
+        }
         break;
     }
+    }
     if (!ok) {
-        if (error) *error = std::string("bad value for ") + arg.name + ": '" + std::string(text) + "'";
+        if (error) *error = why.empty() ? std::string("bad value for ") + arg.name + ": '" + std::string(text) + "'" : why;
         return false;
     }
     *out = std::move(v);
@@ -185,6 +306,8 @@ bool BindCase(const Effect &effect, const Case &c, int32_t width, int32_t height
     return ApplySettings(effect, c.settings, width, height, values, error);
 }
 
+void SetBitmapLoader(BitmapLoader loader) { gLoader = loader; }
+
 size_t RawWordCount(const Effect &effect) {
     size_t n = 0;
     for (const Arg &arg : effect.args) n += arg.type == ArgType::Point ? 2 : 1;
@@ -204,24 +327,32 @@ bool BindRaw(const Effect &effect, std::span<const std::string> words, Values *v
         const Arg &arg = effect.args[i];
         Value &v = (*values)[i];
         bool ok;
+        std::string why;
         const std::string &word = words[w++];
         switch (arg.type) {
         case ArgType::Point:
-            ok = ParseInteger(word, &v.x) && ParseInteger(words[w], &v.y);
-            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + " " + words[w] + "'";
+            ok = ParseTyped(arg, word, &v.x, &why) && ParseTyped(arg, words[w], &v.y, &why);
+            if (!ok && why.empty()) why = std::string("bad value for ") + arg.name + ": '" + word + " " + words[w] + "'";
             ++w;
             break;
         case ArgType::IntList:
         case ArgType::PointList:
-            ok = ParseList(word, &v.list) && (arg.type == ArgType::IntList || v.list.size() % 2 == 0);
-            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
+            ok = ParseList(arg, word, &v.list, &why) && (arg.type == ArgType::IntList || v.list.size() % 2 == 0);
+            if (!ok && why.empty()) why = std::string("bad value for ") + arg.name + ": '" + word + "'";
+            break;
+        case ArgType::ColorList:
+        case ArgType::Bitmap:
+            // The named form's syntax; an empty colour list is written "".
+            ok = ParseValue(arg, word == "\"\"" ? std::string_view{} : std::string_view{word}, 0, 0, &v, error);
             break;
         default:
-            ok = ParseInteger(word, &v.n);
-            if (!ok && error) *error = std::string("bad value for ") + arg.name + ": '" + word + "'";
+            ok = ParseTyped(arg, word, &v.n, &why);
             break;
         }
-        if (!ok) return false;
+        if (!ok) {
+            if (error) *error = why;
+            return false;
+        }
     }
     return true;
 }
@@ -236,6 +367,15 @@ std::vector<std::string> FormatRaw(const Effect &effect, const Values &values) {
             words.push_back(std::to_string(v.x));
             words.push_back(std::to_string(v.y));
             break;
+        case ArgType::Bitmap:
+            words.push_back(v.text);
+            break;
+        case ArgType::ColorList:
+            if (v.list.empty()) {
+                words.push_back("\"\"");
+                break;
+            }
+            [[fallthrough]];
         case ArgType::IntList:
         case ArgType::PointList: {
             std::string list;

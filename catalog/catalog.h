@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ enum class ArgType : uint8_t {
     Point,     // "x,y", or "centre" for the middle of the image; two stack arguments
     IntList,   // "1,2,3"
     PointList, // "x1,y1,x2,y2,..."
+    ColorList, // "#rrggbb,#rrggbb,..." or numbers; the export gets the entries and their count
+    Bitmap,    // a second bitmap: "woven[:DEPTH[:WxH]]" (made here), "none" (null) or an image
+               // file, which only a host that installed a loader (the command line) can read
 };
 
 struct FlagName {
@@ -42,7 +46,24 @@ struct Arg {
     const char *unit;
     const char *help;
     std::span<const FlagName> flags = {};
+    // The argument fuzz keeps the value at or below this: for counts and
+    // sizes that the export accepts without bound but whose work grows
+    // with them (balls to draw, a radius).
+    int64_t fuzzMax = INT64_MAX;
+    // A record field narrower than 32 bits (Int or UInt): its width, 8 or 16.
+    uint8_t fieldBits = 32;
 };
+
+// The integers an argument's type holds (each coordinate or item, for points
+// and lists): a value outside them is refused when parsed, naming the type;
+// a value inside them but outside the Arg's range reaches the export, whose
+// check decides.
+struct IntegerType {
+    const char *name; // "int", "uint", ...
+    const char *description; // "signed 32-bit"
+    int64_t min, max;
+};
+IntegerType TypeOf(const Arg &arg);
 
 // Settings such as "angle=900 flags=EDGE_REPEAT", applied over the defaults.
 struct Case {
@@ -51,11 +72,16 @@ struct Case {
 };
 
 // One argument's value: n for scalars, x and y for a point, list for lists
-// (a point list flattened x, y, x, y, ...).
+// (a point list flattened x, y, x, y, ...; a colour list 0x00BBGGRR each),
+// bitmap and text for a bitmap argument (null for "none"). A bitmap value
+// owns its bitmap: it is made while the value is bound, so a caller that
+// injects faults binds first and arms afterwards.
 struct Value {
     int64_t n = 0;
     int64_t x = 0, y = 0;
     std::vector<int64_t> list;
+    std::shared_ptr<BitmapRecord> bitmap;
+    std::string text;
 };
 using Values = std::vector<Value>; // one per Arg, in order
 
@@ -93,6 +119,27 @@ size_t RawWordCount(const Effect &effect);
 bool BindRaw(const Effect &effect, std::span<const std::string> words, Values *values, std::string *error);
 // The values back in that form (scalars as the export receives them).
 std::vector<std::string> FormatRaw(const Effect &effect, const Values &values);
+
+// A woven canvas texture: threads four pixels wide crossing over and under
+// each other around mid-grey, at a depth ("gray8", "gray16", "24", "32",
+// "48", "64") and size; null when the bitmap cannot be made.
+std::shared_ptr<BitmapRecord> MakeWovenTexture(std::string_view depth, int32_t width, int32_t height);
+
+// Reads an image file into a new bitmap for a bitmap argument; the command
+// line installs one. Without it, file names do not bind.
+using BitmapLoader = std::shared_ptr<BitmapRecord> (*)(const std::string &path, std::string *error);
+void SetBitmapLoader(BitmapLoader loader);
+
+// A colour list as the export takes it: at least one entry (so the pointer
+// is never null unless the list is), count = the list's length.
+struct ColorTable {
+    std::vector<uint32_t> entries;
+    uint32_t count = 0;
+    explicit ColorTable(const Value &v) : entries(v.list.size() + 1, 0), count(static_cast<uint32_t>(v.list.size())) {
+        for (size_t i = 0; i < v.list.size(); ++i) entries[i] = static_cast<uint32_t>(v.list[i]);
+    }
+    const uint32_t *data() const { return entries.data(); }
+};
 
 inline uint32_t U32(int64_t v) { return static_cast<uint32_t>(v); }
 inline int32_t I32(int64_t v) { return static_cast<int32_t>(v); }

@@ -3,6 +3,15 @@
 
 namespace fx::catalog {
 
-std::span<const Effect *const> DrawEffects() { return {}; }
+extern const Effect kDrawStar;
+extern const Effect kAddShadow;
+
+std::span<const Effect *const> DrawEffects() {
+    static constexpr const Effect *kList[] = {
+        &kDrawStar,
+        &kAddShadow,
+    };
+    return kList;
+}
 
 } // namespace fx::catalog

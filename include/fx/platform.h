@@ -179,11 +179,14 @@ FX_EXPORT int FX_API PlatCopyBitmap(BitmapRecord *destination, const BitmapRecor
 FX_EXPORT int FX_API PlatCopyBitmapRect(BitmapRecord *destination, const BitmapRecord *source,
                                         uint32_t structSize, int32_t left, int32_t top,
                                         int32_t width, int32_t height);
-/* Resamples in place; mode 4 is bilinear. */
+/* Resamples in place: mode 0 nearest (target i takes source
+   trunc((i + 0.5) x from / to)), 2 the mean of the source pixels under each
+   target weighted by how much of them it covers (rounded), 4 bilinear. The
+   region is resampled by nearest positions. */
 FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32_t height,
                                       int32_t mode);
-/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, a fourth sample
-   the maximum. */
+/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, truncated, a
+   fourth sample the maximum; 16-bit samples are the 8-bit values x 257. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
 /* The block is clipped to both bitmaps and written only inside the
@@ -373,6 +376,12 @@ FX_EXPORT void FX_API PlatOrderRowRing(void *const *ring, void **ordered, int32_
    rows from the centre row, the centre at count / 2. */
 FX_EXPORT void FX_API PlatOrderRowWindow(void *const *ring, void **window, int32_t count,
                                          int32_t centre);
+/* fine[i] for i = 0 .. count - 1: wave[i / 10] and wave[i / 10 + 1] mixed by
+   the weights trunc((1 - f) * 10) and trunc(f * 10), f = i / 10.0 - i / 10,
+   divided by their sum (9 or 10). Reads wave[0 .. (count - 1) / 10 + 1];
+   windowRows does not change the result; nothing for count <= 0 or a null
+   table. */
+FX_EXPORT void FX_API PlatExpandTable10(double *fine, const double *wave, int32_t count, int32_t windowRows);
 /* Window histograms of one channel, for sliding minimum and maximum filters.
    8-bit: 256 counters, one per level. 16-bit: 256 tables of
    PLAT_HISTOGRAM16_TABLE counters, table h counting in entry l the samples
@@ -424,6 +433,36 @@ FX_EXPORT int FX_API PlatColorToSamples(void *buffer, uint32_t colour, int32_t b
 /* table[fx][fy]: weights of (x, y), (x+1, y), (x, y+1), (x+1, y+1) for
    offsets in hundredths, summing to 10000. */
 FX_EXPORT void FX_API PlatInitBilinearTable(int32_t (*table)[101][4]);
+/* Box mean over (2 size + 1)^2 pixels, edge rows and columns repeated,
+   rounded; size 0 changes nothing, 0..65535 (else PLAT_ERR_INVALID_ARGUMENT).
+   Reads the whole bitmap, writes only inside an attached region; a fourth
+   sample keeps its value. */
+FX_EXPORT int FX_API PlatTextureFilter(BitmapRecord *bitmap, int32_t size);
+
+/* Every sample (all samples of a pixel) becomes the maximum (step A) or the
+   minimum (step B) of its channel over the (2 size + 1) square around it,
+   edges repeated; size 0 changes nothing, a negative size is
+   PLAT_ERR_INVALID_ARGUMENT. Reads the whole bitmap, writes only inside its
+   region. */
+FX_EXPORT int FX_API PlatColoredPencilStepA(BitmapRecord *bitmap, int32_t size);
+FX_EXPORT int FX_API PlatColoredPencilStepB(BitmapRecord *bitmap, int32_t size);
+/* Smears the bitmap along a direction: angle in hundredths of a degree,
+   counter-clockwise from +x with y up (4500 runs to the upper right). With
+   L = |length| (capped at twice the longer side, which changes nothing),
+   each pixel becomes the rounded mean of the positions -(L - 1) / 2 .. L / 2
+   on the digital line through it: one pixel per column with row offset
+   round((x + k) t) - round(x t), t = -tan(angle), when |cos| >= |sin|, else
+   one pixel per row with t = -cot(angle). Positions off the bitmap are
+   skipped; L <= 1 changes nothing. Colour samples only (a fourth sample is
+   kept); mode must be 1, else PLAT_ERR_UNSUPPORTED. Writes only inside the
+   region. */
+FX_EXPORT int FX_API PlatDirectionalBlur(BitmapRecord *bitmap, int32_t length, int32_t angle,
+                                         int32_t mode);
+/* Fills 2r + 1 weights, r = trunc(3 sigma): entry l is
+   round(1000 exp(-(r - l)^2 / (2 sigma^2))), mirrored about the centre r,
+   which weighs 1000. Returns the total weight, or -1 for a null kernel, a
+   sigma not finite or <= 0, or r > 32767. */
+FX_EXPORT int32_t FX_API PlatMakeGaussKernel(uint16_t *kernel, double sigma);
 
 /* ---- Random numbers and clocks ----------------------------------------- */
 

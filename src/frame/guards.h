@@ -191,6 +191,36 @@ class RowAccess {
     int32_t pixelStep_ = 0, byteCount_ = 0, bitsPerSample_ = 0;
 };
 
+// A bitmap the effect makes for itself (a copy, a texture): its storage is
+// released on exit and the record finished, as the platform asks of
+// temporary bitmaps.
+class TemporaryBitmap {
+  public:
+    TemporaryBitmap() = default;
+    TemporaryBitmap(const TemporaryBitmap &) = delete;
+    TemporaryBitmap &operator=(const TemporaryBitmap &) = delete;
+    ~TemporaryBitmap() { Reset(); }
+
+    // The record to fill (PlatCopyBitmapRect, PlatChangeOrientation, ...).
+    BitmapRecord *record() {
+        used_ = true;
+        return &record_;
+    }
+    BitmapRecord *get() { return &record_; }
+    const BitmapRecord *get() const { return &record_; }
+    void Reset() {
+        if (!used_) return;
+        if ((record_.flags & PLAT_BITMAP_ALLOCATED) != 0) PlatFreeBitmap(&record_);
+        PlatFinishBitmap(&record_);
+        record_ = BitmapRecord{};
+        used_ = false;
+    }
+
+  private:
+    BitmapRecord record_{};
+    bool used_ = false;
+};
+
 // Allocation site of the calling file, for the platform's bookkeeping.
 #define FX_HERE __LINE__, __FILE__
 

@@ -8,10 +8,13 @@
 namespace fx {
 namespace {
 
+// The octave kernel is compiled twice on x86, once for the baseline and once
+// for AVX2, and the processor is asked once which to use. No ifunc: its
+// resolver runs during relocation, before a sanitizer's runtime is up.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define FX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define FX_HAVE_WIDE_KERNEL 1
 #else
-#define FX_WIDE_VECTORS
+#define FX_HAVE_WIDE_KERNEL 0
 #endif
 
 // The affine map of the octave sum: 0 goes to 0.5452.
@@ -36,10 +39,10 @@ inline double Corners(double g00x, double g00y, double g01x, double g01y, double
     return (c00 + c01 + c10 + c11) * inverse;
 }
 
-// One octave of a row added to its partial sums; nothing here aliases. Wider
-// vectors where the processor has them: the same operations in the same
-// order (no fused multiply-add), so the same values.
-FX_WIDE_VECTORS void AddOctave(double *__restrict out, int32_t count, const int32_t *__restrict cell0,
+// One octave of a row added to its partial sums; nothing here aliases. The
+// wide copy does the same operations in the same order (no fused
+// multiply-add), so it gives the same values.
+[[gnu::always_inline]] inline void AddOctaveBody(double *__restrict out, int32_t count, const int32_t *__restrict cell0,
                                const int32_t *__restrict cell1, const double *__restrict frac0,
                                const double *__restrict frac1, const double *__restrict weight0,
                                const double *__restrict weight1, const double *__restrict x0,
@@ -51,6 +54,38 @@ FX_WIDE_VECTORS void AddOctave(double *__restrict out, int32_t count, const int3
                           frac0[i], frac1[i], rw0, rw1, rf0, rf1, inverse);
     }
 }
+
+#define FX_ADD_OCTAVE_PARAMETERS                                                                                   \
+    double *__restrict out, int32_t count, const int32_t *__restrict cell0, const int32_t *__restrict cell1,      \
+        const double *__restrict frac0, const double *__restrict frac1, const double *__restrict weight0,          \
+        const double *__restrict weight1, const double *__restrict x0, const double *__restrict y0,                \
+        const double *__restrict x1, const double *__restrict y1, double rw0, double rw1, double rf0, double rf1,  \
+        double inverse
+#define FX_ADD_OCTAVE_ARGUMENTS out, count, cell0, cell1, frac0, frac1, weight0, weight1, x0, y0, x1, y1, rw0, rw1, rf0, rf1, inverse
+
+void AddOctaveBaseline(FX_ADD_OCTAVE_PARAMETERS) { AddOctaveBody(FX_ADD_OCTAVE_ARGUMENTS); }
+
+#if FX_HAVE_WIDE_KERNEL
+[[gnu::target("avx2")]] void AddOctaveWide(FX_ADD_OCTAVE_PARAMETERS) { AddOctaveBody(FX_ADD_OCTAVE_ARGUMENTS); }
+#endif
+
+using AddOctaveKernel = void (*)(FX_ADD_OCTAVE_PARAMETERS);
+
+// Asked once per process; a thread-safe static, so concurrent first calls agree.
+AddOctaveKernel ChooseAddOctave() {
+#if FX_HAVE_WIDE_KERNEL
+    static const AddOctaveKernel kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? AddOctaveWide : AddOctaveBaseline;
+    }();
+    return kernel;
+#else
+    return AddOctaveBaseline;
+#endif
+}
+
+#undef FX_ADD_OCTAVE_PARAMETERS
+#undef FX_ADD_OCTAVE_ARGUMENTS
 
 double Mapped(double sum) { return (sum + kSumOffset) * kSumScale; }
 
@@ -131,6 +166,7 @@ double FractalNoise(const NoiseTables &tables, const OctaveLattice &lattice, int
 void FractalNoiseRow(const NoiseTables &tables, const OctaveLattice &lattice, int32_t cy, int32_t count,
                      double *out) {
     for (int32_t i = 0; i < count; ++i) out[i] = 0;
+    const AddOctaveKernel addOctave = ChooseAddOctave();
     double inverse = 1;
     for (uint32_t k = 0; k < lattice.octaves(); ++k, inverse *= 0.5) {
         const int32_t *cell0 = lattice.cell0(k), *cell1 = lattice.cell1(k);
@@ -140,7 +176,7 @@ void FractalNoiseRow(const NoiseTables &tables, const OctaveLattice &lattice, in
         const double rw0 = lattice.weight0(k)[cy], rw1 = lattice.weight1(k)[cy];
         const double rf0 = lattice.frac0(k)[cy], rf1 = lattice.frac1(k)[cy];
         // The row's two hash entries fix where its corners' gradients start.
-        AddOctave(out, count, cell0, cell1, frac0, frac1, weight0, weight1, tables.hashedX + h0,
+        addOctave(out, count, cell0, cell1, frac0, frac1, weight0, weight1, tables.hashedX + h0,
                   tables.hashedY + h0, tables.hashedX + h1, tables.hashedY + h1, rw0, rw1, rf0, rf1, inverse);
     }
     for (int32_t i = 0; i < count; ++i) out[i] = Mapped(out[i]);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/checks.h"
+#include "platform/diagnostics.h"
 #include "support/host.h"
 
 namespace distorttest {
@@ -46,22 +48,62 @@ inline int CallOn(const Subject &s, const Call &call, const std::string &what) {
     return rc;
 }
 
-// The bitmap checks of the warps: null, allocated flag, structure size,
-// grey 32 bits, storage kind, in that order, each before any argument.
-inline void ExpectBitmapChecksFirst(const Call &badArguments) {
-    EXPECT_EQ(badArguments(nullptr), RC_BITMAP_NOT_ALLOCATED);
-    struct Case {
-        const char *what;
+// The bitmap checks in the export's order (by default that of most warps:
+// null, allocated flag, structure size, grey 32 bits, storage kind), each
+// before any argument: for every check, a bitmap failing it and every check
+// after it gives that check's code.
+inline void ExpectBitmapChecksFirst(const Call &badArguments, fx::CheckOrder order = fx::checks::kN2_A_S_G_T) {
+    const std::vector<fx::Check> checks(order.begin(), order.end());
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const fx::Check c = checks[i];
+        if (c == fx::Check::N814 || c == fx::Check::N2) {
+            EXPECT_EQ(badArguments(nullptr), c == fx::Check::N814 ? RC_NULL_ARGUMENT : RC_BITMAP_NOT_ALLOCATED);
+            continue;
+        }
         Subject s;
-        int expected;
-    };
-    const Case cases[] = {
-        {"allocated flag before size", {24, 1, 100, 0x200, true, {}}, RC_BITMAP_NOT_ALLOCATED},
-        {"size before storage kind", {24, 1, 100, 0x200, false, {}}, RC_WRONG_STRUCT_SIZE},
-        {"grey 32 before storage kind", {32, PLAT_ORDER_GRAY, 168, 0x200, false, {}}, RC_GRAY32_NOT_SUPPORTED},
-        {"storage kind", {24, 1, 168, 0x200, false, {}}, RC_STORAGE_NOT_SUPPORTED},
-    };
-    for (const Case &c : cases) EXPECT_EQ(CallOn(c.s, badArguments, c.what), c.expected) << c.what;
+        std::string what = "check " + std::to_string(i) + " of the order";
+        for (size_t j = i; j < checks.size(); ++j) {
+            switch (checks[j]) {
+            case fx::Check::A: s.unallocate = true; break;
+            case fx::Check::S: s.structSize = 100; break;
+            case fx::Check::G: s.bits = 32; s.order = PLAT_ORDER_GRAY; break;
+            case fx::Check::T: s.addFlags = 0x200; break;
+            default: break;
+            }
+        }
+        const int expected = c == fx::Check::A   ? RC_BITMAP_NOT_ALLOCATED
+                             : c == fx::Check::S ? RC_WRONG_STRUCT_SIZE
+                             : c == fx::Check::G ? RC_GRAY32_NOT_SUPPORTED
+                                                 : RC_STORAGE_NOT_SUPPORTED;
+        EXPECT_EQ(CallOn(s, badArguments, what), expected) << what;
+    }
+}
+
+// The bitmap checks in an effect's own order (checks::kN814_S_G_T_A and
+// the like), each before any argument: the null bitmap's code, then for
+// every check a bitmap failing it and every later one gives its code.
+inline void ExpectBitmapChecksInOrder(const Call &badArguments, fx::CheckOrder order) {
+    using fx::Check;
+    const Check *checks = order.begin();
+    EXPECT_EQ(badArguments(nullptr), checks[0] == Check::N814 ? RC_NULL_ARGUMENT : RC_BITMAP_NOT_ALLOCATED);
+    for (size_t k = 1; k < order.size(); ++k) {
+        Subject s;
+        std::string what = "failing from check " + std::to_string(k);
+        for (size_t j = k; j < order.size(); ++j) {
+            switch (checks[j]) {
+            case Check::A: s.unallocate = true; break;
+            case Check::S: s.structSize = 100; break;
+            case Check::G: s.bits = 32, s.order = PLAT_ORDER_GRAY; break;
+            case Check::T: s.addFlags = 0x200; break;
+            default: break;
+            }
+        }
+        const int expected = checks[k] == Check::A   ? RC_BITMAP_NOT_ALLOCATED
+                             : checks[k] == Check::S ? RC_WRONG_STRUCT_SIZE
+                             : checks[k] == Check::G ? RC_GRAY32_NOT_SUPPORTED
+                                                     : RC_STORAGE_NOT_SUPPORTED;
+        EXPECT_EQ(CallOn(s, badArguments, what), expected) << what;
+    }
 }
 
 // A table of argument cases on a plain 24-bit card (or the subject given).
@@ -147,6 +189,23 @@ inline void ExpectRegionAndFourthSampleKept(const Call &call, int32_t w, int32_t
         }
     }
     EXPECT_GT(changedInside, 0);
+}
+
+// The output does not depend on what fresh memory held: the same call on
+// the same 24-bit noise picture, once with fresh blocks as they come and
+// once filled with a pattern, gives the same pixels.
+inline void ExpectFreshMemoryIgnored(const Call &call, int32_t w, int32_t h) {
+    for (int pattern : {0xA5, 0x7F}) { // doubles of 0x7F7F... are huge, of 0xA5A5... tiny
+        fxtest::TestBitmap a(w, h, {"", 24, PLAT_ORDER_BGR}), b(w, h, {"", 24, PLAT_ORDER_BGR});
+        a.FillNoise(21);
+        b.FillNoise(21);
+        ASSERT_EQ(call(a.get()), RC_SUCCESS);
+        fx::diag::SetFreshBlockPattern(pattern);
+        const int rc = call(b.get());
+        fx::diag::SetFreshBlockPattern(-1);
+        ASSERT_EQ(rc, RC_SUCCESS);
+        EXPECT_EQ(a.StoredBytes(), b.StoredBytes()) << "fresh blocks filled with " << pattern;
+    }
 }
 
 } // namespace distorttest

@@ -20,20 +20,20 @@ struct CheckCase {
 
 TEST(CheckBitmap, FirstFailingCheckDecides) {
     const CheckCase cases[] = {
-        {"null, N814 order", checks::kN814_S_G_T_A, true, 168, 1, 24, 1, RC_NULL_ARGUMENT},
-        {"null, N2 order", checks::kN2_A_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"null, N2 S G T", checks::kN2_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"size and 0x200", checks::kN814_S_G_T_A, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
-        {"size and 0x200, N2 order", checks::kN2_A_S_G_T, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
-        {"unallocated before size in N2 A order", checks::kN2_A_S_G_T, false, 100, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"unallocated last in N814 order", checks::kN814_S_G_T_A, false, 168, 0x200, 24, 1, RC_STORAGE_NOT_SUPPORTED},
-        {"unallocated, N814 order", checks::kN814_S_G_T_A, false, 168, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"unallocated ignored", checks::kN814_S_G_T, false, 168, 0, 24, 1, RC_SUCCESS},
-        {"grey 32 before storage kind", checks::kN814_S_G_T, false, 168, 0x201, 32, 2, RC_GRAY32_NOT_SUPPORTED},
-        {"grey 32 only", checks::kN814_S_G, false, 168, 1, 32, 2, RC_GRAY32_NOT_SUPPORTED},
-        {"storage kind not tested", checks::kN814_S_G, false, 168, 0x201, 24, 1, RC_SUCCESS},
-        {"grey 24 is fine", checks::kN2_A_S_G_T, false, 168, 1, 24, 2, RC_SUCCESS},
-        {"storage kind", checks::kN2_S_G_T, false, 168, 0x201, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+        {"null, N814 order", checks::kNullSizeGreyStorageAllocated, true, 168, 1, 24, 1, RC_NULL_ARGUMENT},
+        {"null, N2 order", checks::kUnallocatedSizeGreyStorage, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"null, N2 S G T", checks::kNullAsUnallocatedSizeGreyStorage, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"size and 0x200", checks::kNullSizeGreyStorageAllocated, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"size and 0x200, N2 order", checks::kUnallocatedSizeGreyStorage, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"unallocated before size in N2 A order", checks::kUnallocatedSizeGreyStorage, false, 100, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated last in N814 order", checks::kNullSizeGreyStorageAllocated, false, 168, 0x200, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+        {"unallocated, N814 order", checks::kNullSizeGreyStorageAllocated, false, 168, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated ignored", checks::kNullSizeGreyStorage, false, 168, 0, 24, 1, RC_SUCCESS},
+        {"grey 32 before storage kind", checks::kNullSizeGreyStorage, false, 168, 0x201, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"grey 32 only", checks::kNullSizeGrey, false, 168, 1, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"storage kind not tested", checks::kNullSizeGrey, false, 168, 0x201, 24, 1, RC_SUCCESS},
+        {"grey 24 is fine", checks::kUnallocatedSizeGreyStorage, false, 168, 1, 24, 2, RC_SUCCESS},
+        {"storage kind", checks::kNullAsUnallocatedSizeGreyStorage, false, 168, 0x201, 24, 1, RC_STORAGE_NOT_SUPPORTED},
     };
     for (const CheckCase &c : cases) {
         BitmapRecord record{};
@@ -86,6 +86,47 @@ TEST(ConvertColor, DepthsAndGreyForms) {
     for (const ColorCase &c : cases) {
         TestBitmap b(2, 2, fxtest::Depth{"", c.bits, c.order});
         const ConvertedColor got = ConvertColor(b.get(), c.colour, c.rule);
+        EXPECT_EQ(got.red, c.expected.red) << c.what;
+        EXPECT_EQ(got.green, c.expected.green) << c.what;
+        EXPECT_EQ(got.blue, c.expected.blue) << c.what;
+    }
+}
+
+// The effects' own rules beside the frame's: the second byte for the
+// tunnel and the planes, the rounded grey mix, the grey mix by colour order.
+TEST(ConvertColor, EffectsOwnRules) {
+    using Rule = ConvertedColor (*)(const BitmapRecord *, uint32_t);
+    struct Case {
+        const char *what;
+        Rule rule;
+        int32_t bits, order;
+        uint32_t colour;
+        ConvertedColor expected;
+    };
+    const Rule second = ConvertColorSecondByte, rounded = ConvertColorRoundedGrey, byOrder = ConvertColorOrderGrey;
+    const Case cases[] = {
+        {"second: 24-bit bytes", second, 24, 1, 0x123456, {0x56, 0x34, 0x12}},
+        {"second: 24-bit bit set takes the second byte", second, 24, 1, 0x4123456, {0x34, 0x34, 0x34}},
+        {"second: 48-bit shifted", second, 48, 1, 0x123456, {0x5600, 0x3400, 0x1200}},
+        {"second: 48-bit bit set takes c & 0xFFFF", second, 48, 1, 0x4123456, {0x3456, 0x3456, 0x3456}},
+        {"second: 8-bit grey mix", second, 8, 2, 0x00FF00, {159, 159, 159}},
+        {"second: 8-bit grey second byte", second, 8, 2, 0x40012FF, {0x12, 0x12, 0x12}},
+        {"second: 16-bit grey level", second, 16, 2, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"second: grey by order, not by pixels", second, 16, 1, 0x0000FF, {0xFF00, 0, 0}},
+        {"second: 24-bit order 2 mixes", second, 24, 2, 0x0000FF, {63, 63, 63}},
+        {"rounded: 8-bit grey red rounds up", rounded, 8, 2, 0x0000FF, {64, 64, 64}},
+        {"rounded: 8-bit grey green", rounded, 8, 2, 0x00FF00, {159, 159, 159}},
+        {"rounded: 16-bit grey level", rounded, 16, 2, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"rounded: 48-bit ignores the bit", rounded, 48, 1, 0x4123456, {0x5600, 0x3400, 0x1200}},
+        {"rounded: 24-bit order 2 is not grey", rounded, 24, 2, 0x123456, {0x56, 0x34, 0x12}},
+        {"order: 24-bit order 2 mixes", byOrder, 24, 2, 0x00FF00, {159, 159, 159}},
+        {"order: 16-bit level by the pixels", byOrder, 16, 1, 0x400ABCD, {0xABCD, 0xABCD, 0xABCD}},
+        {"order: 16-bit order 1 no mix", byOrder, 16, 1, 0x0000FF, {0xFF00, 0, 0}},
+        {"order: 16-bit grey mix", byOrder, 16, 2, 0x0000FF, {0xFF00 * 2 / 8, 0xFF00 * 2 / 8, 0xFF00 * 2 / 8}},
+    };
+    for (const Case &c : cases) {
+        TestBitmap b(2, 2, fxtest::Depth{"", c.bits, c.order});
+        const ConvertedColor got = c.rule(b.get(), c.colour);
         EXPECT_EQ(got.red, c.expected.red) << c.what;
         EXPECT_EQ(got.green, c.expected.green) << c.what;
         EXPECT_EQ(got.blue, c.expected.blue) << c.what;

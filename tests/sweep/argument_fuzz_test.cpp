@@ -62,8 +62,31 @@ Value RandomValue(std::mt19937 &rng, const Arg &a, const Value &def, int32_t w, 
     case ArgType::PointList:
         for (int64_t &e : v.list) e = rng() % 2 ? e : Pick(rng, a, e);
         break;
+    case ArgType::ColorList:
+        // Lengths 0 .. 3, entries with stray high bits now and then.
+        v.list.resize(rng() % 4);
+        for (int64_t &e : v.list) e = rng() % 4 ? rng() & 0xFFFFFF : rng();
+        break;
+    case ArgType::Bitmap: {
+        // None, or a texture of a random depth and small size.
+        static const char *const kDepths[] = {"gray8", "gray16", "24", "32", "48", "64"};
+        if (rng() % 5 == 0) {
+            v.bitmap.reset();
+            break;
+        }
+        v.bitmap = fx::catalog::MakeWovenTexture(kDepths[rng() % 6], 1 + static_cast<int32_t>(rng() % 20),
+                                                 1 + static_cast<int32_t>(rng() % 20));
+        if (v.bitmap && rng() % 4 == 0) {
+            const RECT r{static_cast<int32_t>(rng() % 6), static_cast<int32_t>(rng() % 6),
+                         static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 20)};
+            PlatSetRegionRect(v.bitmap.get(), nullptr, &r, PLAT_REGION_SET);
+        }
+        break;
+    }
     default:
         v.n = Pick(rng, a, def.n);
+        if (a.type == ArgType::Int && fx::catalog::I32(v.n) > a.fuzzMax) v.n = a.fuzzMax;
+        if (a.type == ArgType::UInt && fx::catalog::U32(v.n) > a.fuzzMax) v.n = a.fuzzMax;
         break;
     }
     return v;

@@ -21,6 +21,9 @@ TEST(Catalog, EntriesAreCompleteAndTheirCasesBind) {
         for (const Arg &a : e->args) {
             EXPECT_TRUE(a.help && *a.help) << e->name << " " << a.name;
             EXPECT_LE(a.min, a.max) << e->name << " " << a.name;
+            // The range lies inside what the type can hold.
+            EXPECT_GE(a.min, TypeOf(a).min) << e->name << " " << a.name;
+            EXPECT_LE(a.max, TypeOf(a).max) << e->name << " " << a.name;
         }
         for (const Case &c : e->cases) {
             Values values;
@@ -38,6 +41,7 @@ TEST(Catalog, ValueSyntax) {
     const Arg point{"p", ArgType::Point, 0, 0, "0,0", "", "x"};
     const Arg list{"l", ArgType::IntList, 0, 0, "0", "", "x"};
     const Arg points{"q", ArgType::PointList, 0, 0, "0,0", "", "x"};
+    const Arg field16{"s", ArgType::UInt, 0, 10, "0", "", "x", {}, INT64_MAX, 16};
     Value v;
     std::string error;
     ASSERT_TRUE(ParseValue(number, "-12", 0, 0, &v, &error));
@@ -56,14 +60,45 @@ TEST(Catalog, ValueSyntax) {
     ASSERT_TRUE(ParseValue(point, "-3,7", 0, 0, &v, &error));
     EXPECT_EQ(v.x, -3);
     EXPECT_EQ(v.y, 7);
+    ASSERT_TRUE(ParseValue(field16, "65535", 0, 0, &v, &error));
+    EXPECT_EQ(v.n, 65535);
     ASSERT_TRUE(ParseValue(list, "1,2,3", 0, 0, &v, &error));
     EXPECT_EQ(v.list, (std::vector<int64_t>{1, 2, 3}));
     for (const auto &[arg, text] : std::vector<std::pair<const Arg *, const char *>>{
              {&number, "12a"}, {&number, ""}, {&colour, "#12345"}, {&flags, "A|C"}, {&point, "1"},
-             {&points, "1,2,3"}, {&list, "1,,2"}}) {
+             {&points, "1,2,3"}, {&list, "1,,2"}, {&list, "1,2147483648"}, {&point, "0,-2147483649"},
+             {&colour, "0x100000000"}, {&field16, "65536"}, {&field16, "-1"}}) {
         EXPECT_FALSE(ParseValue(*arg, text, 0, 0, &v, &error)) << text;
         EXPECT_NE(error.find(arg->name), std::string::npos);
     }
+}
+
+TEST(Catalog, ColourListsAndBitmapArguments) {
+    const Arg colours{"c", ArgType::ColorList, 0, 0, "", "", "x"};
+    const Arg canvas{"b", ArgType::Bitmap, 0, 0, "woven", "", "x"};
+    Value v;
+    std::string error;
+    ASSERT_TRUE(ParseValue(colours, "#ff0000,0x123,#00ff00", 0, 0, &v, &error));
+    EXPECT_EQ(v.list, (std::vector<int64_t>{0xFF, 0x123, 0xFF00}));
+    ASSERT_TRUE(ParseValue(colours, "", 0, 0, &v, &error));
+    EXPECT_TRUE(v.list.empty());
+    const ColorTable empty(v);
+    EXPECT_EQ(empty.count, 0u);
+    EXPECT_NE(empty.data(), nullptr);
+    EXPECT_FALSE(ParseValue(colours, "#ff0000,", 0, 0, &v, &error));
+
+    ASSERT_TRUE(ParseValue(canvas, "woven", 0, 0, &v, &error));
+    ASSERT_NE(v.bitmap, nullptr);
+    EXPECT_EQ(v.bitmap->bitsPerPixel, 8);
+    EXPECT_EQ(v.bitmap->width, 32);
+    ASSERT_TRUE(ParseValue(canvas, "woven:48:7x5", 0, 0, &v, &error));
+    EXPECT_EQ(v.bitmap->bitsPerPixel, 48);
+    EXPECT_EQ(v.bitmap->width, 7);
+    EXPECT_EQ(v.bitmap->height, 5);
+    ASSERT_TRUE(ParseValue(canvas, "none", 0, 0, &v, &error));
+    EXPECT_EQ(v.bitmap, nullptr);
+    for (const char *text : {"woven:x", "woven:24:0x5", "no-such-file.png"})
+        EXPECT_FALSE(ParseValue(canvas, text, 0, 0, &v, &error)) << text;
 }
 
 TEST(Catalog, SettingsOverrideDefaultsAndUnknownNamesFail) {

@@ -61,9 +61,13 @@ class FaultSweep : public testing::TestWithParam<SweepPoint> {};
 TEST_P(FaultSweep, EveryFailureIsCleanedUp) {
     const SweepPoint &p = GetParam();
     fxtest::PinnedClock clock;
+    // Bound before anything is counted or armed: a bitmap argument's texture
+    // is the caller's, not part of the call.
+    fx::catalog::Values values;
+    ASSERT_TRUE(fxtest::BindCaseFor(*p.effect, *p.cas, Subject(p).get(), &values));
     const auto run = [&](TestBitmap &b) {
         PlatSrand(1);
-        return fxtest::InvokeCase(*p.effect, *p.cas, b.get());
+        return p.effect->invoke(b.get(), values);
     };
 
     int64_t calls[std::size(kKinds)];

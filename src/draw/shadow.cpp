@@ -1,0 +1,137 @@
+// Add shadow: gives the picture a relief, as if lit from one side. Each
+// sample gets a directional difference of the 3 x 3 neighbourhood around
+// its pixel added, so edges facing the light brighten and those facing away
+// darken; samples below a threshold (dark grout, background) stay flat. The
+// difference is taken channel by channel or from a grey version of the
+// picture.
+#include "draw/shadow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/frame.h"
+
+namespace fx {
+namespace {
+
+constexpr uint32_t kDirections = 8;
+constexpr int32_t kGreyRows8 = PLAT_ROW_GREY8 | 2;   // one 8-bit grey sample per pixel
+constexpr int32_t kGreyRows16 = PLAT_ROW_GREY16 | 2; // one 16-bit grey sample per pixel
+
+uint32_t ThresholdLimit(const BitmapRecord *bitmap) {
+    const bool grey = PlatIsGrayBitmap(bitmap) != 0;
+    const int32_t bits = bitmap->bitsPerPixel;
+    if (bits == 12 && grey) return 0xFFF;
+    if ((bits == 16 && grey) || bits == 48 || bits == 64) return 0xFFFF;
+    return 0xFF;
+}
+
+// The kernel for direction 0 .. 3 over one channel; p, c, n point at the
+// pixel's sample in the rows above, itself and below, step samples apart.
+template <class T>
+int32_t Difference(uint32_t direction, const T *p, const T *c, const T *n, int32_t step) {
+    const auto at = [step](const T *row, int32_t dx) { return static_cast<int32_t>(row[dx * step]); };
+    switch (direction & 3) {
+    case 0: return 2 * at(c, 1) + at(p, 1) - 2 * at(c, -1) - at(p, -1);
+    case 1: return 2 * at(p, 1) + at(p, 0) + at(c, 1) - 2 * at(n, -1) - at(n, 0) - at(c, -1);
+    case 2: return 2 * at(p, 0) + at(p, -1) + at(p, 1) - 2 * at(n, 0) - at(n, -1) - at(n, 1);
+    default: return 2 * at(p, -1) + at(p, 0) + at(c, -1) - 2 * at(n, 1) - at(n, 0) - at(c, 1);
+    }
+}
+
+struct ShadowArgs {
+    uint32_t direction;
+    uint32_t threshold;
+    bool grey;
+    int32_t outStep, srcStep;
+};
+
+// Output row `out` from the ring rows above, at and below it (margin pixel
+// first), columns left .. right - 1.
+template <class T>
+void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left, int32_t right,
+                const ShadowArgs &a) {
+    const int32_t sign = a.direction >= 4 ? -1 : 1;
+    const auto add = [](T &s, int32_t d) { s = static_cast<T>(std::clamp(static_cast<int32_t>(s) + d, 0, SampleTraits<T>::kMax)); };
+    for (int32_t x = left; x < right; ++x) {
+        T *pixel = out + static_cast<ptrdiff_t>(x) * a.outStep;
+        const ptrdiff_t at = static_cast<ptrdiff_t>(x + 1) * a.srcStep;
+        if (a.grey) {
+            if (pixel[0] < a.threshold) continue;
+            const int32_t d = sign * Difference(a.direction, above + at, self + at, below + at, 1);
+            for (int32_t s = 0; s < a.outStep; ++s) add(pixel[s], d);
+            continue;
+        }
+        for (int32_t s = 0; s < a.outStep; ++s) {
+            if (pixel[s] < a.threshold) continue;
+            add(pixel[s], sign * Difference(a.direction, above + at + s, self + at + s, below + at + s, a.srcStep));
+        }
+    }
+}
+
+// Copies a source row into a ring block at pixel 1 and repeats its first
+// and last pixels into the margins.
+void FillRingRow(uint8_t *block, const uint8_t *row, int32_t width, size_t pixelBytes) {
+    std::memcpy(block + pixelBytes, row, static_cast<size_t>(width) * pixelBytes);
+    std::memcpy(block, row, pixelBytes);
+    std::memcpy(block + (static_cast<size_t>(width) + 1) * pixelBytes, row + (static_cast<size_t>(width) - 1) * pixelBytes,
+                pixelBytes);
+}
+
+int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool grey) {
+    RowAccess out;
+    if (int rc = out.Begin(bitmap, 2); rc != RC_SUCCESS) return rc;
+    const RECT rect = ProcessingRect(bitmap);
+    const int32_t width = bitmap->width, height = bitmap->height;
+    if (IsRectEmpty(rect)) return RC_SUCCESS; // an empty region: no pixel to shade
+    RowAccess src;
+    const int32_t srcMode = !grey ? 2 : out.bitsPerSample() == 16 ? kGreyRows16 : kGreyRows8;
+    if (int rc = src.Begin(bitmap, srcMode); rc != RC_SUCCESS) return rc;
+
+    Block<uint8_t> outRow, srcRow;
+    if (!outRow.Adopt(PlatRowAllocBuffer(out.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (!srcRow.Adopt(PlatRowAllocBuffer(src.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    const size_t pixelBytes = static_cast<size_t>(src.pixelStep()) * static_cast<size_t>(src.bitsPerSample() / 8);
+    Block<uint8_t> ring[3];
+    for (Block<uint8_t> &block : ring)
+        if (!block.Allocate((static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+
+    if (int rc = StartRows(out, bitmap); rc != RC_SUCCESS) return rc;
+    const ShadowArgs args{direction, threshold, grey, out.pixelStep(), src.pixelStep()};
+    const auto clampRow = [height](int32_t y) { return std::clamp(y, 0, height - 1); };
+    int next = 0; // the ring block the next source row goes into
+    for (int32_t y = rect.top; y < rect.bottom + 2; ++y) {
+        if (int rc = PlatRowGet(out.context(), outRow.get(), clampRow(y - 2), 0, 0); rc != RC_SUCCESS) return rc;
+        if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(y - 1), 0, 0); rc != RC_SUCCESS) return rc;
+        FillRingRow(ring[next].get(), srcRow.get(), width, pixelBytes);
+        next = (next + 1) % 3;
+        if (y - 1 <= rect.top) continue;
+        // The ring now holds rows r - 1, r, r + 1, the newest last.
+        const uint8_t *above = ring[next].get(), *self = ring[(next + 1) % 3].get(), *below = ring[(next + 2) % 3].get();
+        if (out.bitsPerSample() == 16)
+            ComposeRow(reinterpret_cast<uint16_t *>(outRow.get()), reinterpret_cast<const uint16_t *>(above),
+                       reinterpret_cast<const uint16_t *>(self), reinterpret_cast<const uint16_t *>(below), rect.left,
+                       rect.right, args);
+        else ComposeRow(outRow.get(), above, self, below, rect.left, rect.right, args);
+        if (int rc = PlatRowPut(out.context(), outRow.get(), y - 2, 0, 0); rc != RC_SUCCESS) return rc;
+    }
+    return RC_SUCCESS;
+}
+
+} // namespace
+
+int AddShadow(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, uint32_t graySource) {
+    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G_T); rc != RC_SUCCESS) return rc;
+    if (threshold > ThresholdLimit(bitmap)) return RC_BAD_PARAMETER;
+    if (direction >= kDirections || graySource > 1) return RC_BAD_PARAMETER;
+    const int rc = Shade(bitmap, direction, threshold, graySource == 1);
+    if (rc == RC_SUCCESS) PlatFinishBitmap(bitmap);
+    return rc;
+}
+
+} // namespace fx
+
+extern "C" int FX_API Fx_AddShadowBitmap(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold,
+                                         uint32_t graySource) {
+    return fx::AddShadow(bitmap, direction, threshold, graySource);
+}

@@ -1,0 +1,192 @@
+// Glow filter: argument checks per depth, the sliding histogram against a
+// brute-force mean absolute difference over the clamped window, the level
+// ties of the two sample widths, saturation, regions and empty rectangles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/host.h"
+
+using fxtest::Depth;
+using fxtest::TestBitmap;
+
+namespace {
+
+const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
+const Depth kGray12{"gray12", 12, PLAT_ORDER_GRAY};
+const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
+const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
+const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
+const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
+const Depth kBgr64{"bgr64", 64, PLAT_ORDER_BGR};
+
+// The glow of every sample, straight from the definition.
+std::vector<uint32_t> BruteGlow(const TestBitmap &b, int64_t n, uint64_t gain, uint64_t level) {
+    const auto in = b.Samples();
+    const int32_t w = b.width(), h = b.height(), step = b.PixelStep();
+    const bool wide = b.SampleBits() == 16;
+    std::vector<uint32_t> out(in.size());
+    const uint64_t m = static_cast<uint64_t>(n * n - 1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t ch = 0; ch < step; ++ch) {
+                const auto at = [&](int64_t u, int64_t v) {
+                    u = std::clamp<int64_t>(u, 0, w - 1), v = std::clamp<int64_t>(v, 0, h - 1);
+                    return static_cast<int64_t>(in[(static_cast<size_t>(v) * w + u) * step + ch]);
+                };
+                const int64_t c = at(x, y);
+                uint64_t s = 0;
+                for (int64_t v = y - (n - 1) / 2; v <= y + n / 2; ++v)
+                    for (int64_t u = x - (n - 1) / 2; u <= x + n / 2; ++u) s += static_cast<uint64_t>(std::llabs(at(u, v) - c));
+                uint64_t u;
+                if (wide) {
+                    u = std::min<uint64_t>(65535, gain * s / m);
+                    u = u >= level ? u : 0;
+                } else {
+                    u = std::min<uint64_t>(255, gain * (s / m));
+                    u = u > level ? u : 0;
+                }
+                out[(static_cast<size_t>(y) * w + x) * step + ch] = static_cast<uint32_t>(u);
+            }
+    return out;
+}
+
+TEST(GlowFilter, ChecksInOrderAndChangeNothing) {
+    struct Case {
+        const char *what;
+        Depth depth;
+        uint32_t structSize, extraFlags, n, level;
+        int expected;
+    };
+    const Case cases[] = {
+        {"size first", kBgr24, 100, 0x200, 0, 0, RC_WRONG_STRUCT_SIZE},
+        {"grey 32", {"", 32, 2}, 168, 0x200, 0, 0, RC_GRAY32_NOT_SUPPORTED},
+        {"storage kind before N", kBgr24, 168, 0x200, 0, 0, RC_STORAGE_NOT_SUPPORTED},
+        {"N 0", kBgr24, 168, 0, 0, 0, RC_BAD_PARAMETER},
+        {"N 1 before the level", kBgr24, 168, 0, 1, 70000, RC_SUCCESS},
+        {"level 255 at 8 bits", kGray8, 168, 0, 3, 255, RC_SUCCESS},
+        {"level 256 at 8 bits", kGray8, 168, 0, 3, 256, RC_BAD_PARAMETER},
+        {"level 256 at 32 bits", kBgr32, 168, 0, 3, 256, RC_BAD_PARAMETER},
+        {"level 4095 at 12 bits", kGray12, 168, 0, 3, 4095, RC_SUCCESS},
+        {"level 4096 at 12 bits", kGray12, 168, 0, 3, 4096, RC_BAD_PARAMETER},
+        {"level 65535 at 16 bits", kGray16, 168, 0, 3, 65535, RC_SUCCESS},
+        {"level 65535 at 64 bits", kBgr64, 168, 0, 3, 65535, RC_SUCCESS},
+        {"level 65536 at 48 bits", kBgr48, 168, 0, 3, 65536, RC_BAD_PARAMETER},
+    };
+    EXPECT_EQ(Fx_GlowFilterBitmap(nullptr, 3, 1, 0), RC_NULL_ARGUMENT);
+    for (const Case &c : cases) {
+        TestBitmap b(6, 5, c.depth);
+        b.FillNoise(1);
+        const auto before = b.StoredBytes();
+        b->structSize = c.structSize;
+        b->flags |= c.extraFlags;
+        fxtest::MemoryCheck memory;
+        EXPECT_EQ(Fx_GlowFilterBitmap(b.get(), c.n, 10, c.level), c.expected) << c.what;
+        b->structSize = 168;
+        b->flags &= ~c.extraFlags;
+        if (c.expected != RC_SUCCESS || c.n == 1) {
+            EXPECT_EQ(b.StoredBytes(), before) << c.what;
+        }
+        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
+    }
+    TestBitmap noisy(6, 5, kBgr24);
+    noisy.FillNoise(2);
+    const auto before = noisy.StoredBytes();
+    const int64_t signals = fx::diag::UnchangedSignals();
+    EXPECT_EQ(Fx_GlowFilterBitmap(noisy.get(), 1, 10, 0), RC_SUCCESS);
+    EXPECT_EQ(fx::diag::UnchangedSignals(), signals + 1);
+    EXPECT_EQ(noisy.StoredBytes(), before);
+}
+
+TEST(GlowFilter, MatchesTheBruteForceWindow) {
+    struct Case {
+        Depth depth;
+        uint32_t gain, level;
+    };
+    const Case cases[] = {{kGray8, 3, 10}, {kBgr24, 2, 0}, {kBgr32, 5, 40}, {kGray16, 3, 1000}, {kBgr48, 1, 0}};
+    for (const Case &c : cases)
+        for (int64_t n : {2, 3, 4, 7, 12})
+            for (int32_t width : {1, 5, 9}) {
+                TestBitmap b(width, 7, c.depth);
+                b.FillNoise(static_cast<uint32_t>(n * 31 + width));
+                const auto expected = BruteGlow(b, n, c.gain, c.level);
+                ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), static_cast<uint32_t>(n), c.gain, c.level), RC_SUCCESS);
+                ASSERT_EQ(b.Samples(), expected) << c.depth.name << " N " << n << " width " << width;
+            }
+}
+
+TEST(GlowFilter, BlackWhereNothingPassesAndTiesByWidth) {
+    for (const Depth &depth : {kGray8, kBgr24, kBgr48}) {
+        TestBitmap flat(7, 6, depth);
+        PlatFillBitmap(flat.get(), 0x405060);
+        ASSERT_EQ(Fx_GlowFilterBitmap(flat.get(), 3, 1000, 0), RC_SUCCESS);
+        for (uint32_t v : flat.Samples()) ASSERT_EQ(v, 0u) << depth.name << ": S = 0 never passes";
+
+        TestBitmap noisy(7, 6, depth);
+        noisy.FillNoise(4);
+        ASSERT_EQ(Fx_GlowFilterBitmap(noisy.get(), 3, 0, 0), RC_SUCCESS);
+        for (uint32_t v : noisy.Samples()) ASSERT_EQ(v, 0u) << depth.name << ": gain 0";
+    }
+    // A level equal to a result: black at 8 bits, kept at 16.
+    for (const Depth &depth : {kGray8, kGray16}) {
+        TestBitmap b(6, 6, depth);
+        b.FillNoise(8);
+        const uint32_t u = BruteGlow(b, 3, 2, 0)[2 * 6 + 3];
+        ASSERT_GT(u, 0u);
+        ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), 3, 2, u), RC_SUCCESS);
+        EXPECT_EQ(b.Sample(3, 2), depth.bitsPerPixel == 8 ? 0 : u) << depth.name;
+    }
+    // 12-bit levels are scaled to 16 bits as (level << 4) | 0xF.
+    TestBitmap g12(6, 6, kGray12);
+    g12.FillNoise(8);
+    const auto glow = BruteGlow(g12, 3, 1, (100 << 4) | 0xF);
+    ASSERT_EQ(Fx_GlowFilterBitmap(g12.get(), 3, 1, 100), RC_SUCCESS);
+    TestBitmap stored(6, 6, kGray12); // the expected levels as the 12-bit storage keeps them
+    for (int32_t y = 0; y < 6; ++y)
+        stored.SetRow(y, std::vector<uint32_t>(glow.begin() + y * 6, glow.begin() + y * 6 + 6));
+    EXPECT_EQ(g12.Samples(), stored.Samples());
+}
+
+TEST(GlowFilter, HugeGainSaturatesWithoutOverflow) {
+    TestBitmap b(5, 4, kBgr48);
+    b.FillNoise(6);
+    ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), 300, 0xFFFFFFFFu, 0), RC_SUCCESS);
+    for (uint32_t v : b.Samples()) EXPECT_EQ(v, 65535u);
+    TestBitmap g(5, 4, kGray8);
+    g.FillNoise(6);
+    ASSERT_EQ(Fx_GlowFilterBitmap(g.get(), 300, 0xFFFFFFFFu, 0), RC_SUCCESS);
+    for (uint32_t v : g.Samples()) EXPECT_TRUE(v == 255 || v == 0);
+    // A window of absurd size is refused before anything is allocated.
+    fxtest::MemoryCheck memory;
+    EXPECT_EQ(Fx_GlowFilterBitmap(g.get(), 0xFFFFFFFFu, 1, 0), RC_OUT_OF_MEMORY);
+    EXPECT_EQ(Fx_GlowFilterBitmap(g.get(), 1u << 25, 1, 0), RC_OUT_OF_MEMORY);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+}
+
+TEST(GlowFilter, RegionsAndEmptyRectangles) {
+    TestBitmap b = TestBitmap::Card(20, 14, kBgr32);
+    TestBitmap whole = b.Clone();
+    ASSERT_EQ(Fx_GlowFilterBitmap(whole.get(), 4, 4, 5), RC_SUCCESS);
+    fxtest::SetRegionEllipse(b.get(), 3, 2, 17, 12);
+    const auto original = b.Samples();
+    ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), 4, 4, 5), RC_SUCCESS);
+    const auto after = b.Samples(), full = whole.Samples();
+    for (int32_t y = 0; y < 14; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            for (int32_t s = 0; s < 4; ++s) {
+                const size_t i = (static_cast<size_t>(y) * 20 + x) * 4 + s;
+                EXPECT_EQ(after[i], fxtest::InRegion(b.get(), x, y) ? full[i] : original[i]);
+            }
+
+    TestBitmap empty = TestBitmap::Card(10, 8, kGray8);
+    const RECT nothing{4, 4, 4, 4};
+    ASSERT_EQ(PlatSetRegionRect(empty.get(), nullptr, &nothing, PLAT_REGION_SET), RC_SUCCESS);
+    const auto bytes = empty.StoredBytes();
+    fx::diag::ResetCalls();
+    EXPECT_EQ(Fx_GlowFilterBitmap(empty.get(), 5, 3, 0), RC_SUCCESS);
+    EXPECT_EQ(fx::diag::Calls(fx::diag::Fault::RowGet), 0);
+    EXPECT_EQ(fx::diag::Calls(fx::diag::Fault::RowPut), 0);
+    EXPECT_EQ(empty.StoredBytes(), bytes);
+}
+
+} // namespace
