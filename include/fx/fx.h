@@ -43,7 +43,8 @@
  * Regions
  *   With a region attached, an effect works on the region's bounding
  *   rectangle and changes only pixels inside the region. An effect that
- *   writes its whole rectangle (Fx_PerspectiveBitmap) or resizes the bitmap
+ *   writes its whole rectangle (Fx_PerspectiveBitmap), resizes the bitmap or
+ *   clips to the bounding rectangle only (the lens flare's rays, fx/light.h)
  *   says so in its family header.
  *
  * Orientation
