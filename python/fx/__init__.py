@@ -14,9 +14,9 @@ uint8 or uint16. The input is never changed unless it is also `out`, and
 then only when the effect succeeds.
 
 Arguments: integers; colours as 0x00BBGGRR, "#rrggbb" or (r, g, b); flags as
-a number, "NAME|NAME" or a list of names; points as (x, y), None for the
-centre of the image ("centre" too, where the default is another point);
-lists as sequences. Keyword-only options: region (a boolean H x W mask, or
+a number, "NAME|NAME" or a list of names; points as (x, y) or "centre"
+(the image's centre); lists as sequences. None, or an argument left out,
+takes the catalog's default. Keyword-only options: region (a boolean H x W mask, or
 ("rect" | "ellipse", x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
 argument of its own takes the keyword instead, use fx.seed), out, progress (a
 callable given each percentage; returning False cancels).
