@@ -230,12 +230,16 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     }
     if (int rc = PlatRowStartRange(access.context(), 50 * p.pass, 50 * p.pass + 50); rc != RC_SUCCESS) return rc;
     const size_t rowBytes = static_cast<size_t>(access.byteCount());
+    const bool keepsInput = p.type == kKeepInput;
     for (int32_t y = p.rect.top; y < p.rect.bottom;) {
         const int32_t i = y - p.rect.top;
         int rc = PlatRowGet(access.context(), src.get(), y, 0, 0);
         if (rc != RC_SUCCESS) return rc;
-        rc = PlatRowGet(background.context(), bg.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
+        // A fill of three samples takes nothing from the copy.
+        if (keepsInput || step == 4) {
+            rc = PlatRowGet(background.context(), bg.get(), y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+        }
         // Pixels outside the rectangle keep their values.
         std::memcpy(out.get(), src.get(), rowBytes);
         double s, U;
