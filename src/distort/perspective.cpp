@@ -309,9 +309,9 @@ extern "C" int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *co
         if (bits == 12 || bits == 16 || bits == 48 || bits == 64)
             for (int32_t &v : p.fill) v *= 257;
     }
-    // The columns pass works on the transposed view; the frame in which
-    // rows are at least as long as columns goes first. Transposing swaps
-    // the top-right and bottom-left corners.
+    // The passes work in the frame in which the bitmap is at least as tall
+    // as it is wide: a wide bitmap is transposed first, which swaps the
+    // top-right and bottom-left corners.
     const bool wide = bitmap->width > bitmap->height;
     if (wide) {
         p.rect = Exchanged(rect);
