@@ -21,7 +21,10 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region.
+ *   rectangle and changes only pixels inside the region. Effects that
+ *   sample around a pixel may read pixels outside the region. The
+ *   exceptions that change more are stated in their family header
+ *   (Fx_OceanBitmap reflects the whole bounding rectangle).
  *
  * Orientation
  *   Effects do their arithmetic in view orientation 1. Those that need it
@@ -48,7 +51,9 @@
  *   and 64-bit bitmaps they are scaled to 16-bit samples (value << 8); on a
  *   grey bitmap they become the level (2R + 5G + B) / 8; on a 12- or 16-bit
  *   grey bitmap a colour with bit 0x4000000 set gives its low 16 bits as the
- *   level directly.
+ *   level directly. Effects whose header says their colour is converted as
+ *   PlatColorToSamples does scale by 257 instead and have no direct level
+ *   (the waves and the free-hand shear of fx/distort.h).
  */
 #ifndef FX_FX_H
 #define FX_FX_H
