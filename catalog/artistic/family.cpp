@@ -5,6 +5,7 @@ namespace fx::catalog {
 
 extern const Effect kAging;
 extern const Effect kColoredPencil;
+extern const Effect kColoredPencilExt;
 extern const Effect kGlowFilter;
 extern const Effect kDiffuseGlow;
 extern const Effect kDry;
@@ -16,6 +17,7 @@ std::span<const Effect *const> ArtisticEffects() {
     static constexpr const Effect *kList[] = {
         &kAging,
         &kColoredPencil,
+        &kColoredPencilExt,
         &kGlowFilter,
         &kDiffuseGlow,
         &kDry,

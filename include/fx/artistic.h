@@ -2,6 +2,10 @@
  * fx/artistic.h - artistic filters that imitate media.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: aging, the coloured pencils and the glow filter leave the
+ * orientation alone and work in the current view; the diffuse glow sets
+ * orientation 1 for the call (it takes no coordinates; its region follows
+ * the view).
  */
 #ifndef FX_ARTISTIC_H
 #define FX_ARTISTIC_H

@@ -2,6 +2,10 @@
  * fx/texture.h - generated textures mixed into the image.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: clouds and Perlin set orientation 1 for the call, so the
+ * texture's origin and Perlin's ring centre are in orientation-1 (stored)
+ * coordinates; plasma leaves the orientation alone and works in the
+ * current view. Regions follow the current view as always.
  */
 #ifndef FX_TEXTURE_H
 #define FX_TEXTURE_H

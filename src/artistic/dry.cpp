@@ -163,6 +163,7 @@ int Dry(BitmapRecord *bitmap, uint32_t n) {
             Choose(source, maxima.get(), minima.get(), rect, step, output);
         }
         if (e != RC_SUCCESS && failed == RC_SUCCESS) failed = e;
+        return RC_SUCCESS;
     });
     if (slid != RC_SUCCESS) return slid;
     if (failed != RC_SUCCESS) return failed;
