@@ -45,8 +45,10 @@
  *   rectangle and changes only pixels inside the region. Effects that
  *   sample around a pixel may read pixels outside the region. An effect that
  *   writes its whole rectangle (Fx_PerspectiveBitmap, Fx_OceanBitmap's
- *   reflection), resizes the bitmap or clips to the bounding rectangle only
- *   (the lens flare's rays, fx/light.h) says so in its family header.
+ *   reflection; the bricks, canvas and coloured balls of fx/texture.h; the
+ *   pointillist of fx/artistic.h), resizes the bitmap or clips to the
+ *   bounding rectangle only (the lens flare's rays, fx/light.h) says so in
+ *   its family header.
  *
  * Orientation
  *   Effects that need it set orientation 1 for the call and restore the
@@ -65,8 +67,11 @@
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a
  *   seed argument, PlatTickCount or PlatCalendarTime, both of which can be
- *   pinned). The same arguments, image and seed give the same pixels on
- *   every machine: floating point is plain IEEE double without contraction.
+ *   pinned). Effects that draw without seeding (coloured balls,
+ *   impressionist, pointillist) state their order of draws: after PlatSrand
+ *   they repeat their picture. The same arguments, image and seed give the
+ *   same pixels on every machine: floating point is plain IEEE double
+ *   without contraction.
  *
  * Colours
  *   Colour arguments are 0x00BBGGRR (red in the low byte). How one becomes
