@@ -34,8 +34,13 @@
  *   effect, which cleans up and returns that result.
  *
  * Threads
- *   Effects keep no state between calls and start no threads; different
- *   bitmaps may be processed on different threads at once.
+ *   Effects keep no state between calls and start no threads unless the
+ *   host asks for workers (PlatSetWorkerThreads); different bitmaps may be
+ *   processed on different threads at once. With workers, the effects whose
+ *   rows do not depend on one another (the warps, the radial, zoom and wind
+ *   blurs, clouds, Perlin, plasma, light, lens flare, vignette) compute
+ *   rows on them; the pixels, progress reports, cancel and memory account
+ *   are exactly those of one thread. The others run on the calling thread.
  *
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a

@@ -19,7 +19,7 @@ struct CloudLevels {
         maximum = m;
         return RC_SUCCESS;
     }
-    void BeginRow(int32_t) {}
+    CloudLevels BeginRow(int32_t) const { return *this; }
     int32_t Level(double value, int32_t) const { return NoiseLevel(value, maximum); }
 };
 

@@ -24,9 +24,10 @@ struct PerlinShape {
     uint32_t amplitude = 0;
 };
 
-// Turns a pixel's noise into its level. Rows arrive in order and, within a
-// row, pixels left to right, so the waves' sine argument is added up as it
-// goes; the rings' squared column distances are worked out once per call.
+// Turns a pixel's noise into its level. Within a row pixels arrive left to
+// right, so the waves' sine argument is added up as it goes (in the row's
+// own cursor: rows may be painted at once); the rings' squared column
+// distances are worked out once per call.
 class PerlinLevels {
   public:
     explicit PerlinLevels(const PerlinShape &shape) : shape_(shape) {}
@@ -40,33 +41,45 @@ class PerlinLevels {
         return RC_SUCCESS;
     }
 
-    void BeginRow(int32_t j) {
-        if (shape_.pattern == PERLIN_RINGS) rowSquare_ = Square(j, shape_.centerY);
-        waveArgument_ = static_cast<double>(shape_.waveFrequency) * j;
-    }
+    // Row j's levels, left to right.
+    class Row {
+      public:
+        Row(const PerlinLevels &levels, int32_t j) : levels_(levels) {
+            const PerlinShape &shape = levels.shape_;
+            if (shape.pattern == PERLIN_RINGS) rowSquare_ = Square(j, shape.centerY);
+            waveArgument_ = static_cast<double>(shape.waveFrequency) * j;
+        }
 
-    int32_t Level(double value, int32_t i) {
-        const double m = maximum_;
-        const double n = std::floor(value * m);
-        double v = n;
-        switch (shape_.pattern) {
-        case PERLIN_RINGS: {
-            const double radius = std::sqrt(columnSquares_[i] + rowSquare_);
-            v = shape_.amplitude * n * std::sin(radius * shape_.waveFrequency / 100);
-            break;
+        int32_t Level(double value, int32_t i) {
+            const PerlinShape &shape = levels_.shape_;
+            const double m = levels_.maximum_;
+            const double n = std::floor(value * m);
+            double v = n;
+            switch (shape.pattern) {
+            case PERLIN_RINGS: {
+                const double radius = std::sqrt(levels_.columnSquares_[i] + rowSquare_);
+                v = shape.amplitude * n * std::sin(radius * shape.waveFrequency / 100);
+                break;
+            }
+            case PERLIN_WAVES:
+                v = shape.amplitude * n * std::sin(waveArgument_ / 100);
+                waveArgument_ += shape.waveFrequency;
+                break;
+            case PERLIN_INVERTED:
+                v = (2 * m / (std::fabs(n) + m) - 1 + shape.amplitude / 100.0) * m;
+                break;
+            default:
+                break;
+            }
+            return TruncatedSample(v, levels_.maximum_);
         }
-        case PERLIN_WAVES:
-            v = shape_.amplitude * n * std::sin(waveArgument_ / 100);
-            waveArgument_ += shape_.waveFrequency;
-            break;
-        case PERLIN_INVERTED:
-            v = (2 * m / (std::fabs(n) + m) - 1 + shape_.amplitude / 100.0) * m;
-            break;
-        default:
-            break;
-        }
-        return TruncatedSample(v, maximum_);
-    }
+
+      private:
+        const PerlinLevels &levels_;
+        double rowSquare_ = 0, waveArgument_ = 0;
+    };
+
+    Row BeginRow(int32_t j) const { return Row(*this, j); }
 
   private:
     // (c - centre)^2 by the power function; the difference is exact in double.
@@ -77,7 +90,6 @@ class PerlinLevels {
     PerlinShape shape_;
     int32_t maximum_ = 255;
     Block<double> columnSquares_;
-    double rowSquare_ = 0, waveArgument_ = 0;
 };
 
 // Blends 3 and above keep 8-bit pixels and average 16-bit ones.
