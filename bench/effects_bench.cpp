@@ -1,6 +1,7 @@
 // Every catalog effect, each of its named cases, on a 4000 x 3000 x 24-bit
 // test card (FX_BENCH_SIZE=WxH picks another size): effects/EFFECT/CASE. items_per_second counts pixels; ms_per_MP
-// is the effect's time per million pixels. Every iteration works on the pristine
+// is the effect's time per million pixels. FX_BENCH_WORKERS=N sets the
+// library's worker threads for the calls (default 1: the calling thread alone). Every iteration works on the pristine
 // card, pasted back with the timer paused, and the calendar clock is pinned,
 // so each run draws the same marks on the same picture.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@ int32_t gWidth = 4000;
 int32_t gHeight = 3000;
 constexpr int32_t kBitsPerPixel = 24;
 int64_t gPixels = int64_t{gWidth} * gHeight;
+int32_t gWorkers = 1;
 constexpr int64_t kCalendarSeconds = 1700000000;
 
 struct Images {
@@ -36,6 +38,7 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
+    PlatSetWorkerThreads(gWorkers); // per thread: the one that makes the calls
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
@@ -77,6 +80,12 @@ int main(int argc, char **argv) {
             return 1;
         }
         gPixels = int64_t{gWidth} * gHeight;
+    }
+    if (const char *workers = std::getenv("FX_BENCH_WORKERS")) {
+        if (std::sscanf(workers, "%d", &gWorkers) != 1 || gWorkers < 1 || gWorkers > 256) {
+            std::fprintf(stderr, "FX_BENCH_WORKERS: expected 1..256, got '%s'\n", workers);
+            return 1;
+        }
     }
     PlatPinCalendarTime(1, kCalendarSeconds);
     Images images;
