@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo test test-release test-sanitize test-debug test-thread bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build install demo test test-release test-sanitize test-debug test-thread bench clean
 
 all: build
 
@@ -11,13 +13,17 @@ deps:
 	@./scripts/setup-deps
 
 $(BUILD)/release/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFX_STATIC=ON $(CMAKE_FLAGS)
 
 $(BUILD)/sanitize/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFX_SANITIZE=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/release/CMakeCache.txt
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# libfx.so, the headers, the tool, the CMake package and fx.pc under PREFIX.
+install: build
+	cmake --install $(BUILD)/release --prefix $(PREFIX)
 
 demo: build
 	./$(BUILD)/release/fx gallery -o out/gallery

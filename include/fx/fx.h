@@ -1,16 +1,37 @@
 /*
  * fx/fx.h - image special effects.
  *
- * Common principles (they hold for every export below):
+ * Usage
+ *   #include <fx/fx.h>        (link with -lfx)
+ *
+ *   BitmapRecord image;
+ *   if (PlatCreateBitmap(&image, PLAT_BITMAP_RECORD_SIZE, PLAT_MEMORY_CONVENTIONAL, 640, 480, 24,
+ *                        PLAT_ORDER_BGR, NULL, 1, 0, 0) != RC_SUCCESS) return;
+ *   ... fill it through PlatRowPut or PlatGetBitmapPixels ...
+ *   POINT centre = {320, 240};
+ *   int rc = Fx_SwirlBitmap(&image, 900, centre);   (RC_SUCCESS or a negative RC_ code)
+ *   PlatFreeBitmap(&image);
+ *
+ * Common principles (they hold for every export below; where a family
+ * header states an exception, the exception holds for that export):
  *
  * Bitmap and rows
  *   Every effect takes a BitmapRecord (fx/platform.h) first, changes its
  *   pixels in place and returns a result code. It reads and writes the image
  *   through the row access: a row is a buffer of 8- or 16-bit samples, a
  *   pixel is one grey sample or blue, green, red (and a fourth sample, which
- *   no effect changes unless it says so). Coordinates are pixels of the
- *   current view, x to the right, y downwards, rectangles with right and
- *   bottom exclusive.
+ *   no effect changes unless it says so). x runs to the right, y downwards;
+ *   rectangles have right and bottom exclusive.
+ *
+ * Coordinates
+ *   An export that sets view orientation 1 for the call (its family header
+ *   says so near its top) reads its centres, points and rectangles in the
+ *   bitmap's orientation-1 view, i.e. the stored layout, whatever view the
+ *   caller has set: on a bitmap in orientation 6 a point of the caller's
+ *   view may lie outside, in orientation 3 it lands at the stored position.
+ *   An export that leaves the orientation alone reads them in the current
+ *   view. Regions always follow the current view: the pixels a region
+ *   selects are the ones changed, in either case.
  *
  * Result codes
  *   RC_SUCCESS (1) when the effect ran or had nothing to do; otherwise a
@@ -21,12 +42,15 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region.
+ *   rectangle and changes only pixels inside the region. An effect that
+ *   writes its whole rectangle (Fx_PerspectiveBitmap), resizes the bitmap or
+ *   clips to the bounding rectangle only (the lens flare's rays, fx/light.h)
+ *   says so in its family header.
  *
  * Orientation
- *   Effects do their arithmetic in view orientation 1. Those that need it
- *   set orientation 1 for the call and restore the caller's value on every
- *   exit; the orientation byte is the only field of the record that changes.
+ *   Effects that need it set orientation 1 for the call and restore the
+ *   caller's value on every exit; the orientation byte is the only field of
+ *   the record that changes (unless an export says it resizes).
  *
  * Progress and cancel
  *   Progress goes to the thread's status callback (PlatExchangeStatusCallback)
@@ -49,16 +73,44 @@
  *   every machine: floating point is plain IEEE double without contraction.
  *
  * Colours
- *   Colour arguments are 0x00BBGGRR (red in the low byte). On 12-, 16-, 48-
- *   and 64-bit bitmaps they are scaled to 16-bit samples (value << 8); on a
- *   grey bitmap they become the level (2R + 5G + B) / 8; on a 12- or 16-bit
- *   grey bitmap a colour with bit 0x4000000 set gives its low 16 bits as the
- *   level directly.
+ *   Colour arguments are 0x00BBGGRR (red in the low byte). How one becomes
+ *   samples depends on the export, and each export's comment says which
+ *   rule it follows. Unless it says otherwise: on 12-, 16-, 48- and 64-bit
+ *   bitmaps the 8-bit values move to the high byte (value << 8); on a grey
+ *   bitmap the colour becomes the level (2R + 5G + B) / 8, truncated; on a
+ *   12- or 16-bit grey bitmap a colour with bit 0x4000000 set gives its low
+ *   16 bits as the level directly. The exceptions: the textures (clouds,
+ *   Perlin) and the tile grid (dice, puzzle) scale by 257 and round the grey
+ *   level (fx/texture.h, fx/tiles.h); PlatColorToSamples and PlatFillBitmap
+ *   scale by 257 and truncate (fx/platform.h), and the diffuse glow takes
+ *   its colour from PlatColorToSamples (fx/artistic.h).
+ *
+ * Storage
+ *   Fx_ColoredPencilBitmapExt copies the image before its checks when asked
+ *   to blend the source back, and in its layered mode gives the caller's
+ *   record new storage holding the result (same size, depth, view and
+ *   region) instead of writing rows in place (fx/artistic.h).
+ *
+ * Limitations
+ *   No colour management: samples are numbers, with no profile, gamma or
+ *   colour space. No threads inside a call: one call works on one thread,
+ *   and speed comes from running bitmaps side by side. Effects read and
+ *   write 8- or 16-bit samples only (grey, or blue, green, red and a fourth
+ *   sample they leave alone); palette images are expanded to colour rows and
+ *   written back to the nearest palette entry, 12-bit grey is held in 16-bit
+ *   samples, and 32-bit grey is refused (RC_GRAY32_NOT_SUPPORTED). There is
+ *   no file input or output in the library; the fx tool reads and writes
+ *   PNG, JPEG and PPM/PGM.
  */
 #ifndef FX_FX_H
 #define FX_FX_H
 
 #include "fx/platform.h"
+
+/* The library's version: major changes break callers, minor ones add. */
+#define FX_VERSION_MAJOR 0
+#define FX_VERSION_MINOR 1
+#define FX_VERSION_PATCH 0
 
 /* Each family declares its exports and flags in a header of its own. */
 #include "fx/distort.h"

@@ -187,8 +187,8 @@ FX_EXPORT int FX_API PlatCopyBitmapRect(BitmapRecord *destination, const BitmapR
    region is resampled by nearest positions. */
 FX_EXPORT int FX_API PlatResizeBitmap(BitmapRecord *bitmap, int32_t width, int32_t height,
                                       int32_t mode);
-/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, a fourth sample
-   the maximum. */
+/* colour 0x00BBGGRR; a grey bitmap gets (2R + 5G + B) / 8, truncated, a
+   fourth sample the maximum; 16-bit samples are the 8-bit values x 257. */
 FX_EXPORT int FX_API PlatFillBitmap(BitmapRecord *bitmap, uint32_t colour);
 
 /* The block is clipped to both bitmaps and written only inside the

@@ -231,7 +231,7 @@ extern "C" int FX_API Fx_AgingBitmap(BitmapRecord *bitmap, uint32_t horizontalSc
                                      uint32_t spotDensity, uint32_t walkDensity,
                                      uint32_t maxWalkLength, uint32_t scratchColor,
                                      uint32_t spotColor, uint32_t walkColor, uint32_t flags) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G_T_A); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGreyStorageAllocated); rc != RC_SUCCESS) return rc;
     if ((flags & kRejectedFlags) != 0) return RC_BAD_PARAMETER;
     flags &= kUsedFlags;
 

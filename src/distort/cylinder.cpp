@@ -80,7 +80,7 @@ int CylinderRows(BitmapRecord *bitmap, bool pinch, double s) {
 using namespace fx;
 
 extern "C" int FX_API Fx_CylindricalBitmap(BitmapRecord *bitmap, int32_t amount, uint32_t type) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (std::llabs(int64_t{amount}) > kMaxAmount) return RC_VALUE_OUT_OF_RANGE;
     if (amount == 0) return PlatSignalUnchanged();
 

@@ -94,7 +94,7 @@ int PolarRows(BitmapRecord *bitmap, Polar p, bool unwrap) {
 using namespace fx;
 
 extern "C" int FX_API Fx_PolarBitmap(BitmapRecord *bitmap, uint32_t fillColor, uint32_t flags) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     const uint32_t direction = flags & kDirectionBits;
     if (direction != 0 && direction != POLAR_UNWRAP) return RC_VALUE_OUT_OF_RANGE;
     if (!EdgeModeValid(flags & kEdgeModeMask)) return RC_BAD_PARAMETER;

@@ -34,7 +34,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_PunchBitmap(BitmapRecord *bitmap, int32_t amount, uint32_t falloff, POINT centre,
                                      uint32_t fillColor, uint32_t flags) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (std::llabs(int64_t{amount}) > kMaxAmount || falloff > kMaxFalloff) return RC_VALUE_OUT_OF_RANGE;
     const uint32_t direction = flags & kDirectionBits;
     if ((direction != 0 && direction != PUNCH_CLIP_INNER) || !EdgeModeValid(flags & kEdgeModeMask))

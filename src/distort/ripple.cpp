@@ -60,7 +60,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_RippleBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t period, int32_t phase,
                                       uint32_t damping, POINT centre, uint32_t fillColor, uint32_t edgeMode) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (!EdgeModeValid(edgeMode)) return RC_BAD_PARAMETER;
     if (amplitude == 0) return PlatSignalUnchanged();
     if (amplitude < 0 || period <= 0 || phase < -kMaxPhase || phase > kMaxPhase || damping > kMaxDamping)

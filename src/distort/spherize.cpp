@@ -32,7 +32,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_SpherizeBitmap(BitmapRecord *bitmap, int32_t amount, POINT centre, uint32_t fillColor,
                                         uint32_t flags) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (std::llabs(int64_t{amount}) > kMaxAmount) return RC_VALUE_OUT_OF_RANGE;
     if (amount == 0) return PlatSignalUnchanged();
 

@@ -74,7 +74,7 @@ int Swirl(BitmapRecord *bitmap, const SwirlGeometry &g) {
 using namespace fx;
 
 extern "C" int FX_API Fx_SwirlBitmap(BitmapRecord *bitmap, int32_t angle, POINT centre) {
-    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kUnallocatedSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (angle == 0) return PlatSignalUnchanged();
 
     OrientationGuard orientation;

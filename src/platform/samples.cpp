@@ -3,19 +3,16 @@
 
 #include <cstring>
 
+// The colour rules' one home; plain arithmetic, nothing of the frame above it.
+#include "frame/color.h"
+
 namespace fx::plat {
 
 void ColourToPixel(uint32_t colour, int32_t bits, int32_t step, uint16_t out[4]) {
-    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-    const uint32_t scale = bits == 16 ? 257 : 1;
-    if (step == 1) {
-        out[0] = static_cast<uint16_t>((2 * red + 5 * green + blue) / 8 * scale);
-        return;
-    }
-    out[0] = static_cast<uint16_t>(blue * scale);
-    out[1] = static_cast<uint16_t>(green * scale);
-    out[2] = static_cast<uint16_t>(red * scale);
-    out[3] = static_cast<uint16_t>(255 * scale);
+    int32_t samples[3];
+    ColourToSamples(colour, step == 1, bits, kPlatformSampleRule, samples);
+    for (int32_t i = 0; i < 3; ++i) out[i] = static_cast<uint16_t>(samples[i]);
+    out[3] = static_cast<uint16_t>(bits == 16 ? 65535 : 255);
 }
 
 namespace {

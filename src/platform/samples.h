@@ -9,7 +9,8 @@ namespace fx::plat {
 
 // One pixel of colour 0x00BBGGRR as `step` samples of `bits` (8 or 16):
 // blue, green, red (a fourth sample at the maximum), or one grey sample
-// (2R + 5G + B) / 8; 16-bit values are the 8-bit ones x 257.
+// (2R + 5G + B) / 8; 16-bit values are the 8-bit ones x 257 (the platform
+// rule of frame/color.h).
 void ColourToPixel(uint32_t colour, int32_t bits, int32_t step, uint16_t out[4]);
 
 // Converts n pixels between row-buffer layouts (step 1, 3 or 4; 8 or 16

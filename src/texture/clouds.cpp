@@ -41,7 +41,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_CloudsBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency, uint32_t octaves,
                                       uint32_t opacity, uint32_t lowColor, uint32_t highColor, uint32_t mode) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGrey); rc != RC_SUCCESS) return rc;
     if (mode > kMaxMode || frequency > kMaxFrequency || octaves > kMaxOctaves || opacity > kMaxOpacity)
         return RC_BAD_PARAMETER;
 

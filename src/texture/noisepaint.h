@@ -28,31 +28,15 @@ struct NoiseSettings {
 };
 
 // The two colours as row samples (blue, green, red, or one grey level) at
-// the row's depth. Grey rounds (2R + 5G + B) / 8 to nearest; 16-bit samples
-// are the 8-bit values x 257, so that white stays white.
+// the row's depth, by the noise rule in frame/color.h.
 struct NoiseColours {
     int32_t low[3] = {}, high[3] = {};
 };
 
-inline int32_t NoiseGrey(uint32_t c) {
-    return static_cast<int32_t>((2 * (c & 0xFF) + 5 * ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) + 4) / 8);
-}
-
-inline void NoiseSamples(uint32_t c, int32_t pixelStep, int32_t scale, int32_t out[3]) {
-    if (pixelStep == 1) {
-        out[0] = out[1] = out[2] = NoiseGrey(c) * scale;
-        return;
-    }
-    out[0] = static_cast<int32_t>((c >> 16) & 0xFF) * scale;
-    out[1] = static_cast<int32_t>((c >> 8) & 0xFF) * scale;
-    out[2] = static_cast<int32_t>(c & 0xFF) * scale;
-}
-
 inline NoiseColours ConvertNoiseColours(uint32_t low, uint32_t high, int32_t pixelStep, int32_t bitsPerSample) {
-    const int32_t scale = bitsPerSample == 16 ? 257 : 1;
     NoiseColours c;
-    NoiseSamples(low, pixelStep, scale, c.low);
-    NoiseSamples(high, pixelStep, scale, c.high);
+    ColourToSamples(low, pixelStep == 1, bitsPerSample, kNoiseSampleRule, c.low);
+    ColourToSamples(high, pixelStep == 1, bitsPerSample, kNoiseSampleRule, c.high);
     return c;
 }
 

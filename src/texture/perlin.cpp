@@ -119,7 +119,7 @@ using namespace fx;
 extern "C" int FX_API Fx_PerlinBitmap(BitmapRecord *bitmap, uint32_t seed, uint32_t frequency, uint32_t octaves,
                                       uint32_t opacity, uint32_t lowColor, uint32_t highColor, int32_t centerX,
                                       int32_t centerY, uint32_t waveFrequency, uint32_t amplitude, uint32_t flags) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGrey); rc != RC_SUCCESS) return rc;
     if (flags > kMaxFlags || frequency > kMaxFrequency || octaves > kMaxOctaves || opacity > kMaxOpacity ||
         amplitude > kMaxAmplitude)
         return RC_BAD_PARAMETER;

@@ -250,7 +250,7 @@ uint32_t MaxShift(const BitmapRecord *bitmap) {
 using namespace fx;
 
 extern "C" int FX_API Fx_PlasmaFilterBitmap(BitmapRecord *bitmap, const PlasmaParams *params) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGreyStorage); rc != RC_SUCCESS) return rc;
     if (int rc = CheckRecord(params, kParamsSize); rc != RC_SUCCESS) return rc;
     const PlasmaParams p = *params;
     if (p.scale == 0 || (p.flags & kShapeMask) > PLASMA_SHAPE_RING_WAVES || !ValidPalette(p.flags & kPaletteMask))

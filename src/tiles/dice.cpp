@@ -20,16 +20,18 @@ struct Tile {
     int32_t x0, y0, w, h;
 };
 
-// Turns and mirrors tiles in place, on whole pixels of N bytes.
+// Turns and mirrors tiles in place, on whole pixels of N bytes, no tile
+// wider than maxWidth. The row buffer for top-bottom mirrors is taken at the
+// first one and serves the whole call.
 template <int N>
 class TileTurner {
   public:
-    explicit TileTurner(uint8_t *const *rows) : rows_(rows) {}
+    TileTurner(uint8_t *const *rows, int32_t maxWidth) : rows_(rows), maxWidth_(maxWidth) {}
 
     // face 0 leaves the tile; 1 turns a square a quarter clockwise (else
     // mirrors it top-bottom); 2 turns it a half; 3 turns a square a quarter
     // counter-clockwise (else mirrors it left-right).
-    int Throw(const Tile &t, int face, bool square) const {
+    int Throw(const Tile &t, int face, bool square) {
         switch (face) {
         case 1:
             if (!square) return MirrorTopBottom(t);
@@ -74,21 +76,22 @@ class TileTurner {
         }
     }
 
-    // Rows change places through a buffer of their own.
-    int MirrorTopBottom(const Tile &t) const {
+    // Rows change places through the call's row buffer.
+    int MirrorTopBottom(const Tile &t) {
+        if (!temp_.get() && !temp_.Allocate(static_cast<size_t>(maxWidth_) * N, FX_HERE)) return RC_OUT_OF_MEMORY;
         const size_t bytes = static_cast<size_t>(t.w) * N;
-        Block<uint8_t> temp;
-        if (!temp.Allocate(bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
         for (int32_t i = 0; i < t.h / 2; ++i) {
             uint8_t *top = At(t.x0, t.y0 + i), *bottom = At(t.x0, t.y0 + t.h - 1 - i);
-            std::memcpy(temp.get(), top, bytes);
+            std::memcpy(temp_.get(), top, bytes);
             std::memcpy(top, bottom, bytes);
-            std::memcpy(bottom, temp.get(), bytes);
+            std::memcpy(bottom, temp_.get(), bytes);
         }
         return RC_SUCCESS;
     }
 
     uint8_t *const *rows_;
+    int32_t maxWidth_;
+    Block<uint8_t> temp_;
 };
 
 int DrawFace() { return PlatRand() % kFaces; }
@@ -98,8 +101,8 @@ int DrawFace() { return PlatRand() % kFaces; }
 // stops the walk.
 template <int N>
 int ThrowTiles(uint8_t *const *rows, int32_t width, int32_t height, int32_t tw, int32_t th) {
-    const TileTurner<N> turner(rows);
     const int32_t rw = width % tw, rh = height % th;
+    TileTurner<N> turner(rows, tw); // strip tiles are narrower (rw < tw) or as wide
     const int32_t fullW = width - rw, fullH = height - rh;
     const bool square = tw == th;
     for (int32_t y0 = 0; y0 < fullH; y0 += th)
@@ -162,7 +165,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_DiceEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, uint32_t sizeB, uint32_t seed,
                                           uint32_t flags, uint32_t color) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGreyStorage); rc != RC_SUCCESS) return rc;
     OrientationGuard orientation;
     if (int rc = orientation.Set(bitmap, 1); rc != RC_SUCCESS) return rc;
     RECT rect;

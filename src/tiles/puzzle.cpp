@@ -202,7 +202,7 @@ using namespace fx;
 
 extern "C" int FX_API Fx_PuzzleEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, uint32_t sizeB, uint32_t seed,
                                             uint32_t flags, uint32_t color) {
-    if (int rc = CheckBitmap(bitmap, checks::kN814_S_G_T); rc != RC_SUCCESS) return rc;
+    if (int rc = CheckBitmap(bitmap, checks::kNullSizeGreyStorage); rc != RC_SUCCESS) return rc;
     OrientationGuard orientation;
     if (int rc = orientation.Set(bitmap, 1); rc != RC_SUCCESS) return rc;
     RECT rect;

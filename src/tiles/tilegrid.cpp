@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/color.h"
 #include "platform/rowaccess.h"
 
 namespace fx {
@@ -19,27 +20,16 @@ struct GridColor {
     T sample[kGridSamples];
 };
 
-int32_t GreyLevel(uint32_t color) {
-    const int32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    return (2 * r + 5 * g + b + 4) >> 3;
-}
-
-// The colour at the layout's depth. One sample a pixel is grey whatever the
-// colour order says: its single sample is a level, not blue.
+// The colour at the layout's depth, by the grid rule in frame/color.h. One
+// sample a pixel is grey whatever the colour order says: its single sample
+// is a level, not blue.
 template <class T>
 GridColor<T> MakeGridColor(uint32_t color, int32_t pixelStep, int32_t colorOrder) {
-    constexpr bool kWide = sizeof(T) == 2;
-    const int32_t scale = kWide ? 257 : 1;
+    int32_t samples[kGridSamples];
+    ColourToSamples(color, colorOrder == PLAT_ORDER_GRAY || pixelStep == 1, sizeof(T) == 2 ? 16 : 8,
+                    kGridSampleRule, samples);
     GridColor<T> c{};
-    if (colorOrder == PLAT_ORDER_GRAY || pixelStep == 1) {
-        const int32_t level = kWide && (color & kDirectGreyBit) != 0 ? static_cast<int32_t>(color & 0xFFFF)
-                                                                     : GreyLevel(color) * scale;
-        std::fill_n(c.sample, kGridSamples, static_cast<T>(level));
-        return c;
-    }
-    c.sample[0] = static_cast<T>(((color >> 16) & 0xFF) * scale);
-    c.sample[1] = static_cast<T>(((color >> 8) & 0xFF) * scale);
-    c.sample[2] = static_cast<T>((color & 0xFF) * scale);
+    for (int32_t s = 0; s < kGridSamples; ++s) c.sample[s] = static_cast<T>(samples[s]);
     return c;
 }
 
@@ -99,6 +89,17 @@ int DrawTileGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t t
     else
         PaintGrid<uint8_t>(rows, width, height, tileWidth, tileHeight, pixelStep, colorOrder, color);
     return RC_SUCCESS;
+}
+
+void GridColorSamples(uint32_t color, int32_t pixelStep, int32_t bitsPerSample, int32_t colorOrder,
+                      uint16_t samples[3]) {
+    if (bitsPerSample == 16) {
+        const GridColor<uint16_t> c = MakeGridColor<uint16_t>(color, pixelStep, colorOrder);
+        std::copy_n(c.sample, kGridSamples, samples);
+    } else {
+        const GridColor<uint8_t> c = MakeGridColor<uint8_t>(color, pixelStep, colorOrder);
+        std::copy_n(c.sample, kGridSamples, samples);
+    }
 }
 
 int AdvanceProgress(RowContext context, uint32_t units) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <png.h>
+#include <sys/resource.h>
 
 #include "catalog/catalog.h"
 #include "image.h"
@@ -31,7 +32,16 @@ using fxcli::Image;
 struct Result {
     int status;
     std::string err;
+    bool signalled = false;
 };
+
+// An address-space cap is no measure under the sanitizers, which reserve
+// terabytes of shadow memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCapsWork = false;
+#else
+constexpr bool kCapsWork = true;
+#endif
 
 std::string Quote(const std::string &s) {
     std::string q = "'";
@@ -92,8 +102,10 @@ class Cli : public ::testing::Test {
 
     fs::path P(const std::string &name) const { return dir_ / name; }
 
-    Result Run(const std::vector<std::string> &args) const {
-        std::string command = Quote(FX_CLI_PATH);
+    // limitKb caps the tool's address space (ulimit -v) when nonzero.
+    Result Run(const std::vector<std::string> &args, long limitKb = 0) const {
+        std::string command = limitKb ? "ulimit -v " + std::to_string(limitKb) + " && exec " : "";
+        command += Quote(FX_CLI_PATH);
         for (const std::string &a : args) {
             command += ' ';
             command += Quote(a);
@@ -103,6 +115,7 @@ class Cli : public ::testing::Test {
         command += Quote(err.string());
         const int raw = std::system(command.c_str());
         Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
+        r.signalled = WIFSIGNALED(raw);
         fs::remove(err);
         return r;
     }
@@ -454,6 +467,212 @@ TEST_F(Cli, PaletteAndLowBitPngAreReadAsTheirColours) {
     EXPECT_EQ(out.channels, 4);
     EXPECT_EQ(std::vector<uint16_t>(out.samples.begin() + 4, out.samples.end()),
               std::vector<uint16_t>(palette.samples.begin() + 4, palette.samples.end()));
+}
+
+// Files that hold a few bytes but declare a picture of 268 million pixels:
+// under an address-space cap far below that picture, each must fail as
+// truncated, not run out of memory, because rows are stored as they come.
+TEST_F(Cli, ShortFilesDeclaringHugePicturesFailAtTheirOwnSize) {
+    if (!kCapsWork) GTEST_SKIP() << "address-space caps do not work under the sanitizers";
+    // PNG: the header and the first rows of a 16384 x 16384 picture.
+    {
+        FILE *f = fopen(P("huge.png").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, 16384, 16384, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(16384, 7);
+        for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
+        png_write_flush(png);
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+    }
+    // The same as an interlaced file's first pass.
+    {
+        FILE *f = fopen(P("interlaced.png").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, 16384, 16384, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_set_interlace_handling(png);
+        std::vector<uint8_t> row(16384, 7);
+        for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
+        png_write_flush(png);
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+    }
+    // JPEG: a small file whose frame header is made to say 16384 x 16384.
+    Save("small.jpg", Noise(16, 16, 3, 8, 9));
+    std::string jpeg = ReadFile(P("small.jpg"));
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t i : {sof + 5, sof + 7}) jpeg[i] = '\x40', jpeg[i + 1] = '\x00';
+    WriteFile(P("huge.jpg"), jpeg);
+    WriteFile(P("huge.ppm"), "P6\n16384 16384\n255\n" + std::string(1000, '\x10'));
+    WriteFile(P("huge16.pgm"), "P5\n16384 16384\n65535\n" + std::string(1000, '\x10'));
+
+    const std::pair<const char *, const char *> cases[] = {
+        {"huge.png", "corrupt or truncated PNG"}, {"interlaced.png", "corrupt or truncated PNG"},
+        {"huge.jpg", "corrupt or truncated JPEG"}, {"huge.ppm", "truncated PNM data"},
+        {"huge16.pgm", "truncated PNM data"},
+    };
+    for (const auto &[file, message] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_LT(fs::file_size(P(file)), 4096u);
+        const Result r = Run({"aging", P(file), P("out.png")}, 96 * 1024);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(P("out.png")));
+    }
+}
+
+// Under ever larger memory caps a run either succeeds or ends with exit 3
+// and "not enough memory", wherever the allocation failed, leaving no file.
+TEST_F(Cli, RunsOutOfMemoryEndCleanlyWithExit3) {
+    if (!kCapsWork) GTEST_SKIP() << "address-space caps do not work under the sanitizers";
+    Save("in.pgm", Noise(2048, 2048, 1, 8, 11));
+    const auto before = Listing();
+    bool refused = false, done = false;
+    for (long mb : {8, 12, 16, 20, 24, 32, 40, 48, 64, 96, 128, 192, 256}) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const Result r = Run({"swirl", P("in.pgm"), P("out.pgm")}, mb * 1024);
+        EXPECT_FALSE(r.signalled) << r.err;
+        if (r.status == 127 && !refused) continue; // too little to load the program at all
+        if (r.status == 0) {
+            done = true;
+            break;
+        }
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("not enough memory"), std::string::npos) << r.err;
+        EXPECT_EQ(Listing(), before);
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(done);
+}
+
+// The input from a pipe, a directory as input, and a batch whose inputs
+// share a name.
+TEST_F(Cli, PipesDirectoriesAndSameNameBatches) {
+    Save("in.png", Noise(9, 7, 3, 8, 12));
+    Save("in.ppm", Noise(9, 7, 3, 8, 12));
+    for (const char *name : {"in.png", "in.ppm"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Run({"--seed", "3", "swirl", P(name), P("file.png")}).status, 0);
+        const std::string command = "cat " + Quote(P(name)) + " | " + Quote(FX_CLI_PATH) + " --seed 3 swirl /dev/stdin " +
+                                    Quote(P("pipe.png"));
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(ReadFile(P("pipe.png")), ReadFile(P("file.png")));
+    }
+    fs::create_directories(P("folder"));
+    const Result dir = Run({"swirl", P("folder"), P("out.png")});
+    EXPECT_EQ(dir.status, 3);
+    EXPECT_NE(dir.err.find("folder: is a directory"), std::string::npos) << dir.err;
+
+    fs::create_directories(P("b1"));
+    fs::create_directories(P("b2"));
+    fs::create_directories(P("out"));
+    Save("b1/same.png", Noise(9, 7, 3, 8, 13));
+    Save("b2/same.png", Noise(9, 7, 3, 8, 14));
+    const Result batch = Run({"swirl", "-o", P("out"), P("in.png"), P("b1/same.png"), P("b2/same.png")});
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_NE(batch.err.find("would both be written to"), std::string::npos) << batch.err;
+    EXPECT_TRUE(fs::is_empty(P("out"))); // refused before any work
+}
+
+// Links planted under every name the old temporary-file scheme would pick
+// (.fx-PID-N-BASE) must not be followed: the link's target stays as it was.
+// The output itself gets the umask's mode.
+TEST_F(Cli, PlantedLinksAreNeverWrittenThrough) {
+    Save("in.png", Noise(9, 7, 3, 8, 15));
+    WriteFile(P("victim.txt"), "precious");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(gate[1]);
+        char byte;
+        if (read(gate[0], &byte, 1) != 1) _exit(126);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(FX_CLI_PATH, "fx", "swirl", P("in.png").c_str(), P("out.png").c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(gate[0]);
+    for (int n = 0; n < 4; ++n)
+        fs::create_symlink(P("victim.txt"), P(".fx-" + std::to_string(pid) + "-" + std::to_string(n) + "-out.png"));
+    ASSERT_EQ(write(gate[1], "g", 1), 1);
+    close(gate[1]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(ReadFile(P("victim.txt")), "precious");
+    EXPECT_EQ(Load("out.png").width, 9);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(P("out.png")).permissions(), fs::perms(0666 & ~mask));
+}
+
+// SIGTERM, or a second Ctrl-C, while the output is being written: the tool
+// ends without leaving its temporary file or an output behind.
+TEST_F(Cli, TerminationDuringTheWriteRemovesTheTemporaryFile) {
+    Save("in.ppm", Noise(1500, 1500, 3, 16, 16)); // a long PNG write
+    for (const bool term : {true, false}) {
+        SCOPED_TRACE(term ? "SIGTERM" : "two SIGINTs");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(FX_CLI_PATH, "fx", "aging", P("in.ppm").c_str(), P("out.png").c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Wait for the temporary file to appear.
+        bool seen = false;
+        int raw = 0;
+        while (!seen && waitpid(pid, &raw, WNOHANG) == 0)
+            for (const auto &e : fs::directory_iterator(dir_))
+                seen = seen || e.path().filename().string().rfind(".fx-", 0) == 0;
+        if (seen) {
+            if (term) {
+                kill(pid, SIGTERM);
+            } else {
+                kill(pid, SIGINT);
+                kill(pid, SIGINT);
+            }
+            ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        }
+        ASSERT_TRUE(seen) << "the write ended before it was seen";
+        EXPECT_TRUE(term ? WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM
+                         : (WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT) || (WIFEXITED(raw) && WEXITSTATUS(raw) == 130));
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"in.ppm"}));
+    }
+}
+
+// The writers ask the cancel check once a row and stop as soon as it says
+// so: a cancelled write is short, and reported as cancelled.
+int gChecks = 0;
+bool CancelAfterTenRows() { return ++gChecks > 10; }
+
+TEST_F(Cli, WritersStopAtTheRowACancelArrives) {
+    const Image image = Noise(64, 4000, 3, 8, 17);
+    for (const char *name : {"out.png", "out.jpg", "out.ppm"}) {
+        SCOPED_TRACE(name);
+        gChecks = 0;
+        std::string error;
+        EXPECT_FALSE(fxcli::WriteImage(P(name).string(), image, 90, &error, CancelAfterTenRows));
+        EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+        EXPECT_EQ(gChecks, 11);
+        EXPECT_LT(fs::file_size(P(name)), 64u * 4000u * 3u / 10u);
+    }
 }
 
 // Ctrl-C while the input is still arriving: exit 130 and no output.

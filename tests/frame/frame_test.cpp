@@ -20,20 +20,20 @@ struct CheckCase {
 
 TEST(CheckBitmap, FirstFailingCheckDecides) {
     const CheckCase cases[] = {
-        {"null, N814 order", checks::kN814_S_G_T_A, true, 168, 1, 24, 1, RC_NULL_ARGUMENT},
-        {"null, N2 order", checks::kN2_A_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"null, N2 S G T", checks::kN2_S_G_T, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"size and 0x200", checks::kN814_S_G_T_A, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
-        {"size and 0x200, N2 order", checks::kN2_A_S_G_T, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
-        {"unallocated before size in N2 A order", checks::kN2_A_S_G_T, false, 100, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"unallocated last in N814 order", checks::kN814_S_G_T_A, false, 168, 0x200, 24, 1, RC_STORAGE_NOT_SUPPORTED},
-        {"unallocated, N814 order", checks::kN814_S_G_T_A, false, 168, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
-        {"unallocated ignored", checks::kN814_S_G_T, false, 168, 0, 24, 1, RC_SUCCESS},
-        {"grey 32 before storage kind", checks::kN814_S_G_T, false, 168, 0x201, 32, 2, RC_GRAY32_NOT_SUPPORTED},
-        {"grey 32 only", checks::kN814_S_G, false, 168, 1, 32, 2, RC_GRAY32_NOT_SUPPORTED},
-        {"storage kind not tested", checks::kN814_S_G, false, 168, 0x201, 24, 1, RC_SUCCESS},
-        {"grey 24 is fine", checks::kN2_A_S_G_T, false, 168, 1, 24, 2, RC_SUCCESS},
-        {"storage kind", checks::kN2_S_G_T, false, 168, 0x201, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+        {"null, N814 order", checks::kNullSizeGreyStorageAllocated, true, 168, 1, 24, 1, RC_NULL_ARGUMENT},
+        {"null, N2 order", checks::kUnallocatedSizeGreyStorage, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"null, N2 S G T", checks::kNullAsUnallocatedSizeGreyStorage, true, 168, 1, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"size and 0x200", checks::kNullSizeGreyStorageAllocated, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"size and 0x200, N2 order", checks::kUnallocatedSizeGreyStorage, false, 100, 0x201, 24, 1, RC_WRONG_STRUCT_SIZE},
+        {"unallocated before size in N2 A order", checks::kUnallocatedSizeGreyStorage, false, 100, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated last in N814 order", checks::kNullSizeGreyStorageAllocated, false, 168, 0x200, 24, 1, RC_STORAGE_NOT_SUPPORTED},
+        {"unallocated, N814 order", checks::kNullSizeGreyStorageAllocated, false, 168, 0, 24, 1, RC_BITMAP_NOT_ALLOCATED},
+        {"unallocated ignored", checks::kNullSizeGreyStorage, false, 168, 0, 24, 1, RC_SUCCESS},
+        {"grey 32 before storage kind", checks::kNullSizeGreyStorage, false, 168, 0x201, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"grey 32 only", checks::kNullSizeGrey, false, 168, 1, 32, 2, RC_GRAY32_NOT_SUPPORTED},
+        {"storage kind not tested", checks::kNullSizeGrey, false, 168, 0x201, 24, 1, RC_SUCCESS},
+        {"grey 24 is fine", checks::kUnallocatedSizeGreyStorage, false, 168, 1, 24, 2, RC_SUCCESS},
+        {"storage kind", checks::kNullAsUnallocatedSizeGreyStorage, false, 168, 0x201, 24, 1, RC_STORAGE_NOT_SUPPORTED},
     };
     for (const CheckCase &c : cases) {
         BitmapRecord record{};

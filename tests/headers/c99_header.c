@@ -2,6 +2,12 @@
    touches a few of its declarations. */
 #include <fx/fx.h>
 
+/* The header's version is the project's (the build passes its numbers). */
+#if FX_VERSION_MAJOR != FX_EXPECTED_MAJOR || FX_VERSION_MINOR != FX_EXPECTED_MINOR || \
+    FX_VERSION_PATCH != FX_EXPECTED_PATCH
+#error "FX_VERSION_* in fx/fx.h differ from the project version in CMakeLists.txt"
+#endif
+
 int main(void) {
     BitmapRecord record;
     RECT r = {0, 0, 1, 1};

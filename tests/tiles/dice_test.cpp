@@ -176,3 +176,22 @@ TEST(Dice, SeedsAndTheTickCount) {
 }
 
 } // namespace
+
+namespace {
+
+// Allocations of one dice call, by the platform's call counter.
+int64_t DiceAllocations(int32_t size, uint32_t tileW, uint32_t tileH) {
+    TestBitmap b = TestBitmap::Card(size, size, Depth{"bgr24", 24, PLAT_ORDER_BGR});
+    fx::diag::ResetCalls();
+    EXPECT_EQ(Fx_DiceEffectBitmap(b.get(), tileW, tileH, 9, kPixels, 0), RC_SUCCESS);
+    return fx::diag::Calls(fx::diag::Fault::Alloc);
+}
+
+// Top-bottom mirrors share one row buffer per call: many mirrored tiles
+// cost no more allocations than a few.
+TEST(Dice, MirrorBufferIsTakenOncePerCall) {
+    const int64_t few = DiceAllocations(48, 12, 24), many = DiceAllocations(48, 3, 2);
+    EXPECT_EQ(many, few);
+}
+
+} // namespace

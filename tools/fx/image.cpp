@@ -2,15 +2,26 @@
 //
 // Both C libraries report errors by longjmp; each reader and writer keeps
 // its state in a struct owned by the caller and does its setjmp in a small
-// function that touches nothing else, so no C++ object is skipped.
+// function that holds no C++ object of its own, so none is skipped.
+//
+// Readers store rows as they arrive, never the declared size up front: a
+// short file that claims a huge picture fails at about its own size. They
+// never seek, so a pipe will do as input.
 #include "image.h"
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <png.h>
 
 namespace fxcli {
@@ -53,11 +64,14 @@ struct PngState {
     png_infop info = nullptr;
     std::string message;
     uint64_t maxPixels = 0;
-    bool tooLarge = false;
+    CancelCheck cancel = nullptr;
+    bool tooLarge = false, cancelled = false;
     uint32_t width = 0, height = 0;
     int channels = 0, bits = 0;
-    std::vector<uint8_t> data;
-    std::vector<png_bytep> rows;
+    std::vector<uint8_t> row;
+    Image *image = nullptr;
+    std::vector<uint16_t> passes; // an interlaced file's seven reduced images, one after another
+    const Image *source = nullptr;
 };
 
 void PngError(png_structp png, png_const_charp message) {
@@ -67,6 +81,25 @@ void PngError(png_structp png, png_const_charp message) {
 }
 
 void PngWarning(png_structp, png_const_charp) {}
+
+// No decoder state at all, or the library's own allocation failed.
+bool PngOutOfMemory(const PngState &s) {
+    return !s.tooLarge && !s.cancelled && (s.message.empty() || s.message == "Out of memory");
+}
+
+// Appends one decoded row of `count` pixels to out.
+void AppendPngRow(const PngState &s, uint32_t count, std::vector<uint16_t> *out) {
+    const size_t n = size_t{count} * static_cast<size_t>(s.channels);
+    const size_t at = out->size();
+    out->resize(at + n);
+    uint16_t *dst = out->data() + at;
+    const uint8_t *src = s.row.data();
+    if (s.bits == 16) {
+        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
 
 bool PngReadBody(PngState *s) {
     if (setjmp(png_jmpbuf(s->png))) return false;
@@ -84,45 +117,80 @@ bool PngReadBody(PngState *s) {
     if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(s->png, s->info) < 8)
         png_set_expand_gray_1_2_4_to_8(s->png);
     if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
-    png_set_interlace_handling(s->png);
+    // No interlace handling: an interlaced file's passes arrive as the small
+    // images they are, and only a complete file is spread into the picture.
+    const bool interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
     png_read_update_info(s->png, s->info);
     s->width = w, s->height = h;
     s->channels = png_get_channels(s->png, s->info);
     s->bits = png_get_bit_depth(s->png, s->info);
-    const size_t rowBytes = png_get_rowbytes(s->png, s->info);
-    s->data.resize(rowBytes * h);
-    s->rows.resize(h);
-    for (uint32_t y = 0; y < h; ++y) s->rows[y] = s->data.data() + rowBytes * y;
-    png_read_image(s->png, s->rows.data());
+    s->image->width = static_cast<int32_t>(w);
+    s->image->height = static_cast<int32_t>(h);
+    s->row.resize(png_get_rowbytes(s->png, s->info));
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const uint32_t cols = interlaced ? PNG_PASS_COLS(w, pass) : w;
+        const uint32_t rows = interlaced ? PNG_PASS_ROWS(h, pass) : h;
+        if (cols == 0 || rows == 0) continue; // the decoder skips empty passes too
+        for (uint32_t y = 0; y < rows; ++y) {
+            if (s->cancel && s->cancel()) {
+                s->cancelled = true;
+                return false;
+            }
+            png_read_row(s->png, s->row.data(), nullptr);
+            AppendPngRow(*s, cols, interlaced ? &s->passes : &s->image->samples);
+        }
+    }
     png_read_end(s->png, nullptr);
     return true;
 }
 
-bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, Image *image, std::string *error) {
+// The reduced images of the seven passes into their places in the picture.
+void SpreadPasses(PngState *s) {
+    const size_t c = static_cast<size_t>(s->channels);
+    s->image->samples.resize(size_t{s->width} * s->height * c);
+    const uint16_t *src = s->passes.data();
+    for (int pass = 0; pass < 7; ++pass) {
+        const uint32_t cols = PNG_PASS_COLS(s->width, pass), rows = PNG_PASS_ROWS(s->height, pass);
+        if (cols == 0 || rows == 0) continue;
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < cols; ++x, src += c) {
+                const size_t at = (size_t{PNG_ROW_FROM_PASS_ROW(y, pass)} * s->width + PNG_COL_FROM_PASS_COL(x, pass)) * c;
+                for (size_t k = 0; k < c; ++k) s->image->samples[at + k] = src[k];
+            }
+    }
+    std::vector<uint16_t>().swap(s->passes);
+}
+
+bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
+             std::string *error) {
     PngState s;
     s.file = file;
     s.maxPixels = maxPixels;
+    s.cancel = cancel;
+    s.image = image;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
-    bool ok = s.png && s.info && PngReadBody(&s);
+    bool ok;
+    try {
+        ok = s.png && s.info && PngReadBody(&s);
+        if (ok && !s.passes.empty()) SpreadPasses(&s);
+    } catch (const std::bad_alloc &) {
+        png_destroy_read_struct(&s.png, &s.info, nullptr);
+        throw;
+    }
     png_destroy_read_struct(&s.png, &s.info, nullptr);
+    if (!ok && PngOutOfMemory(s)) throw std::bad_alloc();
     if (s.tooLarge) return CheckSize(path, s.width, s.height, maxPixels, error);
-    if (!ok) {
-        *error = path + ": corrupt or truncated PNG (" + (s.message.empty() ? "out of memory" : s.message) + ")";
+    if (s.cancelled) {
+        *error = path + ": cancelled";
         return false;
     }
-    image->width = static_cast<int32_t>(s.width);
-    image->height = static_cast<int32_t>(s.height);
+    if (!ok) {
+        *error = path + ": corrupt or truncated PNG (" + s.message + ")";
+        return false;
+    }
     image->channels = s.channels;
     image->bits = s.bits;
-    const size_t count = size_t{s.width} * s.height * static_cast<size_t>(s.channels);
-    image->samples.resize(count);
-    if (s.bits == 16) {
-        for (size_t i = 0; i < count; ++i)
-            image->samples[i] = static_cast<uint16_t>(s.data[2 * i] << 8 | s.data[2 * i + 1]);
-    } else {
-        for (size_t i = 0; i < count; ++i) image->samples[i] = s.data[i];
-    }
     return true;
 }
 
@@ -134,36 +202,44 @@ bool PngWriteBody(PngState *s) {
     png_set_IHDR(s->png, s->info, s->width, s->height, s->bits, kTypes[s->channels], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s->png, s->info);
-    png_write_image(s->png, s->rows.data());
+    const size_t n = size_t{s->width} * static_cast<size_t>(s->channels);
+    for (uint32_t y = 0; y < s->height; ++y) {
+        // A cancel stops the encoder between rows instead of after the last.
+        if (s->cancel && s->cancel()) {
+            s->cancelled = true;
+            return false;
+        }
+        const uint16_t *src = s->source->samples.data() + n * y;
+        if (s->bits == 16) {
+            for (size_t i = 0; i < n; ++i) {
+                s->row[2 * i] = static_cast<uint8_t>(src[i] >> 8);
+                s->row[2 * i + 1] = static_cast<uint8_t>(src[i]);
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) s->row[i] = static_cast<uint8_t>(src[i]);
+        }
+        png_write_row(s->png, s->row.data());
+    }
     png_write_end(s->png, nullptr);
     return true;
 }
 
-bool WritePng(FILE *file, const Image &image, std::string *message) {
+bool WritePng(FILE *file, const Image &image, CancelCheck cancel, std::string *message) {
     PngState s;
     s.file = file;
+    s.cancel = cancel;
+    s.source = &image;
     s.width = static_cast<uint32_t>(image.width);
     s.height = static_cast<uint32_t>(image.height);
     s.channels = image.channels;
     s.bits = image.bits;
-    const size_t count = image.samples.size();
-    const size_t rowBytes = size_t{s.width} * static_cast<size_t>(s.channels) * (s.bits == 16 ? 2 : 1);
-    s.data.resize(rowBytes * s.height);
-    if (s.bits == 16) {
-        for (size_t i = 0; i < count; ++i) {
-            s.data[2 * i] = static_cast<uint8_t>(image.samples[i] >> 8);
-            s.data[2 * i + 1] = static_cast<uint8_t>(image.samples[i]);
-        }
-    } else {
-        for (size_t i = 0; i < count; ++i) s.data[i] = static_cast<uint8_t>(image.samples[i]);
-    }
-    s.rows.resize(s.height);
-    for (uint32_t y = 0; y < s.height; ++y) s.rows[y] = s.data.data() + rowBytes * y;
+    s.row.resize(size_t{s.width} * static_cast<size_t>(s.channels) * (s.bits == 16 ? 2 : 1));
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     const bool ok = s.png && s.info && PngWriteBody(&s);
     png_destroy_write_struct(&s.png, &s.info);
-    if (!ok) *message = s.message.empty() ? "out of memory" : s.message;
+    if (!ok && !s.cancelled && PngOutOfMemory(s)) throw std::bad_alloc();
+    if (!ok) *message = s.cancelled ? "cancelled" : s.message;
     return ok;
 }
 
@@ -191,8 +267,10 @@ struct JpegReadState {
     jpeg_decompress_struct info;
     JpegError error;
     uint64_t maxPixels = 0;
-    bool tooLarge = false, unsupported = false;
-    std::vector<uint8_t> data;
+    CancelCheck cancel = nullptr;
+    bool tooLarge = false, unsupported = false, cancelled = false;
+    std::vector<uint8_t> row;
+    Image *image = nullptr;
 };
 
 bool JpegReadBody(JpegReadState *s, FILE *file) {
@@ -213,52 +291,77 @@ bool JpegReadBody(JpegReadState *s, FILE *file) {
         s->unsupported = true;
         return false;
     }
+    s->image->width = static_cast<int32_t>(w);
+    s->image->height = static_cast<int32_t>(h);
+    // A multi-scan file is taken in whole here, into the decoder's own
+    // coefficient buffer for the declared size.
     jpeg_start_decompress(&s->info);
     const size_t rowBytes = size_t{s->info.output_width} * static_cast<size_t>(s->info.output_components);
-    s->data.resize(rowBytes * s->info.output_height);
+    s->row.resize(rowBytes);
     while (s->info.output_scanline < s->info.output_height) {
-        JSAMPROW row = s->data.data() + rowBytes * s->info.output_scanline;
+        if (s->cancel && s->cancel()) {
+            s->cancelled = true;
+            return false;
+        }
+        JSAMPROW row = s->row.data();
         jpeg_read_scanlines(&s->info, &row, 1);
+        std::vector<uint16_t> &samples = s->image->samples;
+        const size_t at = samples.size();
+        samples.resize(at + rowBytes);
+        for (size_t i = 0; i < rowBytes; ++i) samples[at + i] = s->row[i];
     }
     jpeg_finish_decompress(&s->info);
     return true;
 }
 
-bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, Image *image, std::string *error) {
+bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
+              std::string *error) {
     JpegReadState s;
     s.maxPixels = maxPixels;
+    s.cancel = cancel;
+    s.image = image;
     s.info.err = jpeg_std_error(&s.error.mgr);
     s.error.mgr.error_exit = JpegExit;
     s.error.mgr.emit_message = JpegMessage;
     s.error.message[0] = '\0';
-    const bool ok = JpegReadBody(&s, file);
+    bool ok;
+    try {
+        ok = JpegReadBody(&s, file);
+    } catch (const std::bad_alloc &) {
+        jpeg_destroy_decompress(&s.info);
+        throw;
+    }
     const uint64_t w = s.info.image_width, h = s.info.image_height;
     const int components = s.info.output_components;
+    const bool outOfMemory = !ok && s.error.mgr.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_decompress(&s.info);
+    if (outOfMemory) throw std::bad_alloc();
     if (s.tooLarge) return CheckSize(path, w, h, maxPixels, error);
     if (s.unsupported) {
         *error = path + ": unsupported JPEG colour space (only grey and RGB)";
+        return false;
+    }
+    if (s.cancelled) {
+        *error = path + ": cancelled";
         return false;
     }
     if (!ok) {
         *error = path + ": corrupt or truncated JPEG (" + s.error.message + ")";
         return false;
     }
-    image->width = static_cast<int32_t>(w);
-    image->height = static_cast<int32_t>(h);
     image->channels = components;
     image->bits = 8;
-    image->samples.assign(s.data.begin(), s.data.end());
     return true;
 }
 
 struct JpegWriteState {
     jpeg_compress_struct info;
     JpegError error;
+    bool cancelled = false;
     std::vector<uint8_t> row;
 };
 
-bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int quality) {
+bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int quality, CancelCheck cancel) {
     if (setjmp(s->error.jump)) return false;
     jpeg_create_compress(&s->info);
     jpeg_stdio_dest(&s->info, file);
@@ -274,6 +377,10 @@ bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int qualit
     const int shift = image.bits == 16 ? 8 : 0;
     s->row.resize(size_t(image.width) * size_t(out));
     for (int32_t y = 0; y < image.height; ++y) {
+        if (cancel && cancel()) {
+            s->cancelled = true;
+            return false;
+        }
         const uint16_t *src = image.samples.data() + size_t(y) * size_t(image.width) * size_t(image.channels);
         for (int32_t x = 0; x < image.width; ++x)
             for (int c = 0; c < out; ++c)
@@ -286,14 +393,16 @@ bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int qualit
     return true;
 }
 
-bool WriteJpeg(FILE *file, const Image &image, int quality, std::string *message) {
+bool WriteJpeg(FILE *file, const Image &image, int quality, CancelCheck cancel, std::string *message) {
     JpegWriteState s;
     s.info.err = jpeg_std_error(&s.error.mgr);
     s.error.mgr.error_exit = JpegExit;
     s.error.message[0] = '\0';
-    const bool ok = JpegWriteBody(&s, file, image, quality);
+    const bool ok = JpegWriteBody(&s, file, image, quality, cancel);
+    const bool outOfMemory = !ok && s.error.mgr.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_compress(&s.info);
-    if (!ok) *message = s.error.message;
+    if (outOfMemory) throw std::bad_alloc();
+    if (!ok) *message = s.cancelled ? "cancelled" : s.error.message;
     return ok;
 }
 
@@ -319,10 +428,15 @@ int64_t PnmNumber(FILE *file) {
     return v;
 }
 
-bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, Image *image, std::string *error) {
+bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
+             std::string *error) {
     char magic[2];
     if (fread(magic, 1, 2, file) != 2) {
         *error = path + ": truncated PNM header";
+        return false;
+    }
+    if (magic[1] < '1' || magic[1] > '7') {
+        *error = path + ": unsupported file format (PNG, JPEG, PPM and PGM are read)";
         return false;
     }
     if (magic[1] != '5' && magic[1] != '6') {
@@ -336,37 +450,48 @@ bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, Image *ima
         return false;
     }
     if (!CheckSize(path, uint64_t(w), uint64_t(h), maxPixels, error)) return false;
-    const bool wide = maxval > 255;
-    const size_t count = size_t(w) * size_t(h) * size_t(channels);
-    std::vector<uint8_t> raw(count * (wide ? 2 : 1));
-    if (fread(raw.data(), 1, raw.size(), file) != raw.size()) {
-        *error = path + ": truncated PNM data";
-        return false;
-    }
     image->width = static_cast<int32_t>(w);
     image->height = static_cast<int32_t>(h);
-    image->channels = channels;
-    image->bits = wide ? 16 : 8;
-    image->samples.resize(count);
+    const bool wide = maxval > 255;
+    const size_t count = size_t(w) * size_t(channels);
+    std::vector<uint8_t> raw(count * (wide ? 2 : 1));
     const uint32_t full = wide ? 65535 : 255;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t v = wide ? uint32_t(raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
-        if (v > uint32_t(maxval)) {
-            *error = path + ": corrupt PNM data (a sample above the maximum " + std::to_string(maxval) + ")";
+    for (int64_t y = 0; y < h; ++y) {
+        if (cancel && cancel()) {
+            *error = path + ": cancelled";
             return false;
         }
-        if (uint32_t(maxval) != full) v = (v * full + uint32_t(maxval) / 2) / uint32_t(maxval);
-        image->samples[i] = static_cast<uint16_t>(v);
+        if (fread(raw.data(), 1, raw.size(), file) != raw.size()) {
+            *error = path + ": truncated PNM data";
+            return false;
+        }
+        const size_t at = image->samples.size();
+        image->samples.resize(at + count);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v = wide ? uint32_t(raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
+            if (v > uint32_t(maxval)) {
+                *error = path + ": corrupt PNM data (a sample above the maximum " + std::to_string(maxval) + ")";
+                return false;
+            }
+            if (uint32_t(maxval) != full) v = (v * full + uint32_t(maxval) / 2) / uint32_t(maxval);
+            image->samples[at + i] = static_cast<uint16_t>(v);
+        }
     }
+    image->channels = channels;
+    image->bits = wide ? 16 : 8;
     return true;
 }
 
-bool WritePnm(FILE *file, const Image &image, bool grey, std::string *message) {
+bool WritePnm(FILE *file, const Image &image, bool grey, CancelCheck cancel, std::string *message) {
     const int out = grey ? 1 : 3;
     const bool wide = image.bits == 16;
     fprintf(file, "P%c\n%d %d\n%u\n", grey ? '5' : '6', image.width, image.height, wide ? 65535u : 255u);
     std::vector<uint8_t> row(size_t(image.width) * size_t(out) * (wide ? 2 : 1));
     for (int32_t y = 0; y < image.height; ++y) {
+        if (cancel && cancel()) {
+            *message = "cancelled";
+            return false;
+        }
         const uint16_t *src = image.samples.data() + size_t(y) * size_t(image.width) * size_t(image.channels);
         size_t k = 0;
         for (int32_t x = 0; x < image.width; ++x) {
@@ -399,56 +524,88 @@ bool KnownOutputExtension(const std::string &path) {
     return e == "png" || e == "jpg" || e == "jpeg" || e == "ppm" || e == "pgm" || e == "pnm";
 }
 
-bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error) {
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) {
+bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel) {
+    *image = Image{};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         *error = path + ": cannot read (" + std::strerror(errno) + ")";
         return false;
     }
-    unsigned char head[8] = {};
-    const size_t got = fread(head, 1, sizeof head, file);
-    rewind(file);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        *error = path + ": is a directory, not an image file";
+        return false;
+    }
+    FILE *file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        throw std::bad_alloc();
+    }
+    // The first byte tells the format and goes back with ungetc, which
+    // every stream allows once: no seek, so pipes work.
+    const int first = fgetc(file);
     bool ok = false;
-    if (got == 0) {
-        *error = path + (ferror(file) ? ": cannot read (" + std::string(std::strerror(errno)) + ")" : ": empty file");
-    } else if (got >= 4 && std::memcmp(head, "\x89PNG", 4) == 0) {
-        ok = ReadPng(path, file, maxPixels, image, error);
-    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
-        ok = ReadJpeg(path, file, maxPixels, image, error);
-    } else if (got >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7') {
-        ok = ReadPnm(path, file, maxPixels, image, error);
-    } else {
-        *error = path + ": unsupported file format (PNG, JPEG, PPM and PGM are read)";
+    try {
+        if (first == EOF) {
+            *error = path + (ferror(file) ? ": cannot read (" + std::string(std::strerror(errno)) + ")" : ": empty file");
+        } else {
+            ungetc(first, file);
+            if (first == 0x89) ok = ReadPng(path, file, maxPixels, cancel, image, error);
+            else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, image, error);
+            else if (first == 'P') ok = ReadPnm(path, file, maxPixels, cancel, image, error);
+            else *error = path + ": unsupported file format (PNG, JPEG, PPM and PGM are read)";
+        }
+    } catch (...) {
+        fclose(file);
+        throw;
     }
     fclose(file);
+    if (!ok) {
+        // Keep the declared size for a message; drop what was read.
+        std::vector<uint16_t>().swap(image->samples);
+    }
     return ok;
 }
 
-bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error) {
+bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
+                  CancelCheck cancel) {
     const std::string e = Extension(path);
     if (!KnownOutputExtension(path)) {
         *error = path + ": unknown output format '." + e + "' (use .png, .jpg, .ppm or .pgm)";
         return false;
     }
+    std::string message;
+    bool ok;
+    if (e == "png") ok = WritePng(file, image, cancel, &message);
+    else if (e == "jpg" || e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
+    else ok = WritePnm(file, image, e == "pgm" || (e == "pnm" && image.channels <= 2), cancel, &message);
+    if (fflush(file) != 0 && ok) {
+        ok = false;
+        message = std::strerror(errno);
+    }
+    if (!ok) *error = path + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
+    return ok;
+}
+
+bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error, CancelCheck cancel) {
+    if (!KnownOutputExtension(path)) return WriteImageTo(nullptr, path, image, quality, error, cancel);
     FILE *file = fopen(path.c_str(), "wb");
     if (!file) {
         *error = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
-    std::string message;
     bool ok;
-    if (e == "png") ok = WritePng(file, image, &message);
-    else if (e == "jpg" || e == "jpeg") ok = WriteJpeg(file, image, quality, &message);
-    else ok = WritePnm(file, image, e == "pgm" || (e == "pnm" && image.channels <= 2), &message);
-    if (fflush(file) != 0 && ok) {
-        ok = false;
-        message = std::strerror(errno);
+    try {
+        ok = WriteImageTo(file, path, image, quality, error, cancel);
+    } catch (...) {
+        fclose(file);
+        throw;
     }
     if (fclose(file) != 0 && ok) {
+        *error = path + ": cannot write (" + std::strerror(errno) + ")";
         ok = false;
-        message = std::strerror(errno);
     }
-    if (!ok) *error = path + ": cannot write (" + message + ")";
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,25 @@ struct Image {
     bool HasAlpha() const { return channels == 2 || channels == 4; }
 };
 
-// Reads a file by its content (signature), refusing images of more than
-// maxPixels pixels. On failure error names the file and the reason.
-bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error);
+// Asked between rows while a file is read or written: true stops the work
+// (the call then fails with "cancelled").
+using CancelCheck = bool (*)();
+
+// Reads a file (or pipe) by its content, refusing images of more than
+// maxPixels pixels. On failure error names the file and the reason, and
+// image keeps only the declared size, if the header gave one. Running out
+// of memory throws std::bad_alloc.
+bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error,
+               CancelCheck cancel = nullptr);
 
 // Writes the format the path's extension names (.png, .jpg/.jpeg, .ppm/.pgm/.pnm).
 // quality is for JPEG (1..100).
-bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error);
+bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error,
+                CancelCheck cancel = nullptr);
+// The same into an open stream (not closed here); path gives the format
+// and the messages' name.
+bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
+                  CancelCheck cancel = nullptr);
 
 // True when the extension names a format WriteImage knows.
 bool KnownOutputExtension(const std::string &path);

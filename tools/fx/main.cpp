@@ -9,14 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <new>
+#include <system_error>
 #include <thread>
-
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "catalog/catalog.h"
+#include "catalog/json.h"
 #include "fx/fx.h"
 #include "gallery.h"
 #include "run.h"
@@ -48,7 +50,7 @@ constexpr const char *kUsage =
     "  --progress | --no-progress   force the progress bar on or off (default: on when stderr is a terminal)\n"
     "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG quality (92)\n"
     "Options may also stand before the command; after an effect's name its own arguments come first.\n"
-    "Exit status: 0 done, 1 the effect failed, 2 usage, 3 file error, 130 cancelled.\n"
+    "Exit status: 0 done, 1 the effect failed, 2 usage, 3 file error or not enough memory, 130 cancelled.\n"
     "Images: PNG, JPEG, PPM/PGM in; the output's extension picks the format.\n";
 
 int Usage(const std::string &message) {
@@ -237,6 +239,12 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
         files.emplace_back(cmd.positional[0], cmd.positional[1]);
     } else {
         for (const std::string &in : cmd.positional) files.emplace_back(in, cmd.outDir + "/" + BaseName(in));
+        // Two inputs of one name would write one output: refuse before any work.
+        for (size_t i = 0; i < files.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (files[i].second == files[j].second)
+                    return Usage(files[j].first + " and " + files[i].first + " would both be written to " +
+                                 files[i].second + "; give inputs with different names");
     }
     std::vector<int> status(files.size(), kExitOk);
     std::vector<std::string> messages(files.size());
@@ -245,14 +253,28 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
     const int workers = WorkersPerFile(cmd, threads);
     auto worker = [&] {
         PlatSetWorkerThreads(workers); // per thread
-        for (size_t i; (i = next++) < files.size() && !Cancelled();)
-            status[i] = ProcessFile(effect, args, cmd.run, files[i].first, files[i].second, &messages[i]);
+        for (size_t i; (i = next++) < files.size() && !Cancelled();) {
+            try {
+                status[i] = ProcessFile(effect, args, cmd.run, files[i].first, files[i].second, &messages[i]);
+            } catch (const std::bad_alloc &) {
+                status[i] = kExitFile;
+                messages[i] = NotEnoughMemory(files[i].first, 0, 0);
+            }
+        }
     };
     if (threads <= 1) {
         worker();
     } else {
+        // A thread that cannot be started leaves its share to the others.
         std::vector<std::thread> pool;
-        for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                pool.emplace_back(worker);
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        if (pool.empty()) worker();
         for (std::thread &t : pool) t.join();
     }
     if (Cancelled()) {
@@ -288,7 +310,13 @@ int Main(int argc, char **argv) {
         return kExitUsage;
     }
     const std::string command = args[i++];
-    if (command == "list") return List();
+    if (command == "list") {
+        if (i < args.size() && args[i] == "--json") {
+            puts(fx::catalog::CatalogJson().c_str());
+            return kExitOk;
+        }
+        return List();
+    }
     if (command == "help") {
         if (i >= args.size()) {
             fputs(kUsage, stdout);
@@ -374,4 +402,13 @@ int Main(int argc, char **argv) {
 } // namespace
 } // namespace fxcli
 
-int main(int argc, char **argv) { return fxcli::Main(argc, argv); }
+int main(int argc, char **argv) {
+    // Whatever the tool itself cannot allocate ends the run cleanly; the
+    // files being written are removed as the stack unwinds.
+    try {
+        return fxcli::Main(argc, argv);
+    } catch (const std::bad_alloc &) {
+        fputs("fx: not enough memory\n", stderr);
+        return fxcli::kExitFile;
+    }
+}

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +24,16 @@ namespace {
 std::atomic<bool> gCancelled{false};
 std::atomic<bool> gProgress{false};
 std::mutex gProgressMutex;
-std::atomic<unsigned> gTempCounter{0};
+
+// The temporary files being written, for a signal handler to remove: a slot
+// is claimed, its path written, then published; the handler only reads
+// published slots. One slot per job is enough (-j is at most 256), and a
+// few more for the gallery.
+struct TempSlot {
+    std::atomic<bool> used{false}, published{false};
+    char path[PATH_MAX];
+};
+TempSlot gTempSlots[260];
 
 // What the status callback returns to stop the effect: any value but
 // RC_SUCCESS does, and this one is no result code of the library's.
@@ -60,17 +72,6 @@ int FX_API StatusCallback(int32_t percent, void *user) {
     return RC_SUCCESS;
 }
 
-void OnInterrupt(int) { gCancelled.store(true); }
-
-// Frees the bitmap on every exit.
-struct OwnedBitmap {
-    BitmapRecord record{};
-    bool made = false;
-    ~OwnedBitmap() {
-        if (made) PlatFreeBitmap(&record);
-    }
-};
-
 std::string DirectoryOf(const std::string &path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -80,6 +81,120 @@ std::string BaseOf(const std::string &path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Async-signal-safe: unlink and atomics only.
+void RemoveTemporaryFiles() {
+    for (TempSlot &slot : gTempSlots)
+        if (slot.published.load(std::memory_order_acquire)) unlink(slot.path);
+}
+
+// The first Ctrl-C asks the run to stop and clean up; a second one, or a
+// SIGTERM, ends the tool at once, its temporary files removed, with the
+// signal's own status.
+void OnSignal(int signal) {
+    if (signal == SIGINT && !gCancelled.exchange(true)) return;
+    RemoveTemporaryFiles();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
+// A hidden file beside path, created exclusively (never through an existing
+// name or link) with the umask's mode; it ends in path's own extension,
+// which picks the format. The slot holds its name until Release.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string &path) : path_(path) {}
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    ~TemporaryFile() {
+        if (file_) fclose(file_);
+        if (!name_.empty()) unlink(name_.c_str());
+        Release();
+    }
+
+    // Opens the file; false with errno set.
+    bool Open() {
+        for (TempSlot &slot : gTempSlots)
+            if (!slot.used.exchange(true)) {
+                slot_ = &slot;
+                break;
+            }
+        if (!slot_) {
+            errno = EMFILE;
+            return false;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            uint64_t random = 0;
+            if (getrandom(&random, sizeof random, 0) != sizeof random)
+                random = (uint64_t(getpid()) << 32) ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+            char tag[17];
+            snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random));
+            const std::string name = DirectoryOf(path_) + "/.fx-" + tag + "-" + BaseOf(path_);
+            if (name.size() >= PATH_MAX) {
+                errno = ENAMETOOLONG;
+                return false;
+            }
+            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            // Published once the file is ours, so a handler never removes a
+            // name that belongs to someone else.
+            std::memcpy(slot_->path, name.c_str(), name.size() + 1);
+            slot_->published.store(true, std::memory_order_release);
+            name_ = name;
+            file_ = fdopen(fd, "wb");
+            if (!file_) {
+                close(fd);
+                throw std::bad_alloc();
+            }
+            return true;
+        }
+        errno = EEXIST;
+        return false;
+    }
+    FILE *file() const { return file_; }
+    const std::string &name() const { return name_; }
+
+    // Closes the stream; false with errno set when buffered data could not go out.
+    bool Close() {
+        FILE *f = file_;
+        file_ = nullptr;
+        return fclose(f) == 0;
+    }
+    // Renames the closed file to path; afterwards nothing is removed.
+    bool Commit() {
+        if (rename(name_.c_str(), path_.c_str()) != 0) return false;
+        name_.clear();
+        Release();
+        return true;
+    }
+
+  private:
+    void Release() {
+        if (!slot_) return;
+        slot_->published.store(false, std::memory_order_release);
+        slot_->used.store(false, std::memory_order_release);
+        slot_ = nullptr;
+    }
+
+    std::string path_, name_;
+    FILE *file_ = nullptr;
+    TempSlot *slot_ = nullptr;
+};
+
+// Frees the bitmap on every exit.
+struct OwnedBitmap {
+    BitmapRecord record{};
+    bool made = false;
+    ~OwnedBitmap() {
+        if (made) PlatFreeBitmap(&record);
+    }
+};
 
 // After a failure: the given values that lie outside what the catalog says
 // the export accepts, e.g. "; spot-density 2000 is outside 0..1000".
@@ -125,11 +240,13 @@ void EnableProgress(bool on) { gProgress = on; }
 
 void InstallInterruptHandler() {
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the tool at once
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
+
+bool CancelRequested() { return gCancelled.load(std::memory_order_relaxed); }
 
 bool Cancelled() { return gCancelled.load(); }
 
@@ -154,6 +271,7 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
     OwnedBitmap bitmap;
     int rc = ImageToBitmap(work, &bitmap.record);
     bitmap.made = rc == RC_SUCCESS;
+    if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
     if (rc != RC_SUCCESS) {
         *message = label + ": cannot make the bitmap: " + DescribeResult(rc);
         return kExitFile;
@@ -183,6 +301,11 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
         *message = label + ": cancelled";
         return kExitCancelled;
     }
+    if (rc == RC_OUT_OF_MEMORY) {
+        *message = NotEnoughMemory(label, bitmap.record.width, bitmap.record.height) + ": " + effect.name + ": " +
+                   DescribeResult(rc);
+        return kExitFile;
+    }
     if (rc != RC_SUCCESS) {
         *message = std::string(effect.name) + ": " + DescribeResult(rc) +
                    OutOfRangeHints(effect, values, bitmap.record.width, bitmap.record.height);
@@ -194,6 +317,7 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
                 std::chrono::duration<double, std::milli>(elapsed).count());
     }
     rc = BitmapToImage(&bitmap.record, work, out);
+    if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
     if (rc != RC_SUCCESS) {
         *message = label + ": cannot read the bitmap back: " + DescribeResult(rc);
         return kExitFile;
@@ -202,23 +326,23 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
 }
 
 bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message) {
-    // Same directory, so the rename cannot cross file systems; the name ends
-    // in the output's own extension, which picks the format.
-    const std::string temp = DirectoryOf(path) + "/.fx-" + std::to_string(getpid()) + "-" +
-                             std::to_string(gTempCounter++) + "-" + BaseOf(path);
-    if (!WriteImage(temp, image, quality, message)) {
-        unlink(temp.c_str());
-        if (message->rfind(temp, 0) == 0) *message = path + message->substr(temp.size());
+    // Same directory, so the rename cannot cross file systems.
+    TemporaryFile temp(path);
+    if (!temp.Open()) {
+        *message = path + ": cannot write (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!WriteImageTo(temp.file(), path, image, quality, message, CancelRequested)) return false;
+    if (!temp.Close()) {
+        *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
     if (Cancelled()) {
-        unlink(temp.c_str());
         *message = path + ": cancelled";
         return false;
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
+    if (!temp.Commit()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
-        unlink(temp.c_str());
         return false;
     }
     return true;
@@ -237,12 +361,24 @@ int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const
         return kExitUsage;
     }
     Image in, out;
-    if (!ReadImage(input, options.maxPixels, &in, message)) return Cancelled() ? kExitCancelled : kExitFile;
-    const int status = ApplyEffect(effect, args, options, in, input, &out, message);
-    if (status != kExitOk) return status;
-    if (!WriteImageAtomically(output, out, options.quality, message))
-        return Cancelled() ? kExitCancelled : kExitFile;
+    try {
+        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested))
+            return Cancelled() ? kExitCancelled : kExitFile;
+        const int status = ApplyEffect(effect, args, options, in, input, &out, message);
+        if (status != kExitOk) return status;
+        if (!WriteImageAtomically(output, out, options.quality, message))
+            return Cancelled() ? kExitCancelled : kExitFile;
+    } catch (const std::bad_alloc &) {
+        *message = NotEnoughMemory(input, in.width, in.height);
+        return kExitFile;
+    }
     return kExitOk;
+}
+
+std::string NotEnoughMemory(const std::string &label, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return label + ": not enough memory";
+    return label + ": not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels (the tool keeps several copies of the picture)";
 }
 
 } // namespace fxcli

@@ -18,7 +18,7 @@ enum Exit : int {
     kExitOk = 0,
     kExitEffect = 1, // the effect returned an error (or a gallery tile failed)
     kExitUsage = 2,
-    kExitFile = 3, // unreadable, corrupt, truncated, unsupported or unwritable file
+    kExitFile = 3, // unreadable, corrupt, truncated, unsupported or unwritable file; not enough memory
     kExitCancelled = 130,
 };
 
@@ -50,7 +50,8 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
               fx::catalog::Values *values, std::string *error);
 
 // Applies the effect to in; returns an exit status and, unless kExitOk, a message.
-// label names the run in progress and timing lines.
+// label names the run in progress and timing lines. The tool's own
+// allocations that fail throw std::bad_alloc.
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const Image &in, const std::string &label, Image *out, std::string *message);
 
@@ -62,7 +63,13 @@ int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const
 // Writes an image through a temporary file and a rename; false with a message.
 bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message);
 
-// Progress bar on stderr (off unless enabled) and the interrupt that cancels.
+// "LABEL: not enough memory for W x H pixels ...", for an allocation that
+// failed (exit kExitFile).
+std::string NotEnoughMemory(const std::string &label, int32_t width, int32_t height);
+
+// Progress bar on stderr (off unless enabled) and the signals: the first
+// SIGINT cancels (the run stops at the next row and removes its files); a
+// second one, or SIGTERM, removes the temporary files and ends the tool.
 void EnableProgress(bool on);
 void InstallInterruptHandler();
 bool Cancelled();
