@@ -106,7 +106,7 @@ int PaintNoiseRows(const RowAccess &access, const NoiseTables &tables, const REC
     const int32_t slots = RowSlots(rect);
     Block<double> noiseRows;
     if (!noiseRows.Allocate(static_cast<size_t>(width) * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
-    if (int rc = pattern.Prepare(rect, maximum); rc != RC_SUCCESS) return rc;
+    if (int rc = pattern.Prepare(rect, maximum, slots); rc != RC_SUCCESS) return rc;
 
     const NoiseBlend blend = deep ? s.blend16 : s.blend8;
     const Pattern &shared = pattern;
@@ -116,7 +116,7 @@ int PaintNoiseRows(const RowAccess &access, const NoiseTables &tables, const REC
         const int32_t j = y - rect.top;
         double *noise = noiseRows.get() + static_cast<size_t>(width) * static_cast<size_t>(slot);
         FractalNoiseRow(tables, lattice, j, width, noise);
-        auto levels = shared.BeginRow(j);
+        auto levels = shared.BeginRow(j, slot);
         const int32_t step = access.pixelStep();
         switch (blend) {
         case NoiseBlend::Replace:
