@@ -61,8 +61,17 @@
  *   effect, which cleans up and returns that result.
  *
  * Threads
- *   Effects keep no state between calls and start no threads; different
- *   bitmaps may be processed on different threads at once.
+ *   Effects keep no state between calls and start no threads unless the
+ *   host asks for workers (PlatSetWorkerThreads); different bitmaps may be
+ *   processed on different threads at once. With workers, the effects whose
+ *   rows do not depend on one another compute rows on them: the warps
+ *   (swirl, spherize, punch, the bends, cylinder, polar, ripple, the waves,
+ *   zig-zag, free-hand wave and shear, ocean, plane bend, tunnel), the
+ *   radial, zoom and wind blurs, clouds, Perlin, plasma, light, lens flare
+ *   and vignette. Their pixels, progress reports, cancel and memory account
+ *   are exactly those of one thread. The others run on the calling thread
+ *   alone: those that draw random numbers while they go through the rows or
+ *   carry state from row to row, and those with passes of their own.
  *
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a

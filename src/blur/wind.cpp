@@ -164,11 +164,15 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     Block<const void *> streakRows;
     Block<int32_t> streakColumns;
     Block<uint8_t> out;
+    // Each row in flight gathers its streak rows and columns apart.
+    PlatGetRegionBounds(bitmap, nullptr, &w.rect);
+    const int32_t slots = RowSlots(w.rect);
+    const size_t gathered = size_t{longest} * static_cast<size_t>(slots);
     const size_t fadeStride = size_t{longest} + 1;
     const bool tabled = longest <= kLongestTabledStreak;
     if (!path.Allocate(size_t{longest} + 1, FX_HERE) || !lengths.Allocate(static_cast<size_t>(lines) + 1, FX_HERE) ||
         (tabled && !fade.Allocate(fadeStride * fadeStride, FX_HERE)) ||
-        !streakRows.Allocate(size_t{longest}, FX_HERE) || !streakColumns.Allocate(size_t{longest}, FX_HERE) ||
+        !streakRows.Allocate(gathered, FX_HERE) || !streakColumns.Allocate(gathered, FX_HERE) ||
         !out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE))
         return RC_OUT_OF_MEMORY;
     const int32_t half = window.half();
@@ -188,12 +192,15 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     PlatGetRegionBounds(bitmap, nullptr, &w.rect);
     const int32_t step = access.pixelStep();
-    const int rc = window.Walk(access, out.get(), w.rect, w.height, [&](auto *row, int32_t y, uint8_t *const *view) {
-        using T = std::remove_pointer_t<decltype(row)>;
-        const auto **rows = reinterpret_cast<const T **>(streakRows.get());
-        if (step == 1) WindRow<T, 1>(row, y, view, step, half, w, rows, streakColumns.get());
-        else WindRow<T, 3>(row, y, view, step, half, w, rows, streakColumns.get());
-    });
+    const int rc = window.WalkOnWorkers(
+        access, out.get(), static_cast<size_t>(access.byteCount()), w.rect, w.height, slots,
+        [&](auto *row, int32_t y, uint8_t *const *view, int32_t slot) {
+            using T = std::remove_pointer_t<decltype(row)>;
+            const size_t first = size_t{longest} * static_cast<size_t>(slot);
+            const auto **rows = reinterpret_cast<const T **>(streakRows.get() + first);
+            if (step == 1) WindRow<T, 1>(row, y, view, step, half, w, rows, streakColumns.get() + first);
+            else WindRow<T, 3>(row, y, view, step, half, w, rows, streakColumns.get() + first);
+        });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
     return RC_SUCCESS;

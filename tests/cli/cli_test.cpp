@@ -414,6 +414,22 @@ TEST_F(Cli, BatchWritesEachInputUnderItsNameAsASingleRunWould) {
     EXPECT_FALSE(fs::exists(P("out2") / "bad.png"));
 }
 
+// Rows on several threads give the one-thread file; files at once and
+// threads per file together give the same; a bad count is a usage error.
+TEST_F(Cli, ThreadsKeepTheOutput) {
+    Save("in.ppm", Noise(40, 90, 3, 8, 5));
+    ASSERT_EQ(Run({"--threads", "1", "swirl", P("in.ppm"), P("one.ppm")}).status, 0);
+    ASSERT_EQ(Run({"--threads", "5", "swirl", P("in.ppm"), P("five.ppm")}).status, 0);
+    ASSERT_EQ(Run({"swirl", P("in.ppm"), P("default.ppm")}).status, 0);
+    EXPECT_EQ(ReadFile(P("five.ppm")), ReadFile(P("one.ppm")));
+    EXPECT_EQ(ReadFile(P("default.ppm")), ReadFile(P("one.ppm")));
+    fs::create_directories(P("out"));
+    ASSERT_EQ(Run({"-j", "2", "--threads", "3", "-o", P("out"), "swirl", P("in.ppm")}).status, 0);
+    EXPECT_EQ(ReadFile(P("out") / "in.ppm"), ReadFile(P("one.ppm")));
+    EXPECT_EQ(Run({"--threads", "0", "swirl", P("in.ppm"), P("x.ppm")}).status, 2);
+    EXPECT_EQ(Run({"--threads", "257", "swirl", P("in.ppm"), P("x.ppm")}).status, 2);
+}
+
 // Writes a PNG of the given colour type and bit depth from packed rows.
 void WriteRawPng(const fs::path &path, int width, int height, int colourType, int bitDepth,
                  const std::vector<std::vector<uint8_t>> &rows, const std::vector<png_color> &palette = {},

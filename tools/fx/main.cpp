@@ -45,6 +45,8 @@ constexpr const char *kUsage =
     "  --clock SECONDS     pin the calendar clock;  --ticks MS  pin the tick count\n"
     "  --time              print the effect's elapsed time\n"
     "  -o DIR              batch: write each input to DIR under its own name;  -j N  N files at once\n"
+    "  --threads N         rows of an image on N threads (default: every core; 1: one thread);\n"
+    "                      with -j, files x threads stays within the cores\n"
     "  --progress | --no-progress   force the progress bar on or off (default: on when stderr is a terminal)\n"
     "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG quality (92)\n"
     "Options may also stand before the command; after an effect's name its own arguments come first.\n"
@@ -137,6 +139,7 @@ struct Command {
     RunOptions run;
     std::string outDir;
     int jobs = 1;
+    int threads = 0; // 0: every core
     int progress = -1; // -1: when stderr is a terminal
     bool clockSet = false, ticksSet = false;
     int64_t clock = 0, ticks = 0;
@@ -162,7 +165,7 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     if (name == "--progress") return cmd->progress = 1, 1;
     if (name == "--no-progress") return cmd->progress = 0, 1;
     static const char *const kValued[] = {"--region", "--depth", "--seed",    "--clock",   "--ticks",
-                                          "-o",       "-j",      "--max-pixels", "--quality"};
+                                          "-o",       "-j",      "--max-pixels", "--quality", "--threads"};
     bool valued = false;
     for (const char *v : kValued) valued = valued || name == v;
     if (!valued) return 0;
@@ -195,6 +198,9 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     } else if (name == "-j") {
         if (!ParseNumber(value, 1, 256, &n)) return bad("1..256");
         cmd->jobs = static_cast<int>(n);
+    } else if (name == "--threads") {
+        if (!ParseNumber(value, 1, 256, &n)) return bad("1..256");
+        cmd->threads = static_cast<int>(n);
     } else if (name == "--max-pixels") {
         if (!ParseNumber(value, 1, INT64_MAX, &n)) return bad("a positive number");
         cmd->run.maxPixels = static_cast<uint64_t>(n);
@@ -205,7 +211,17 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     return 1;
 }
 
+// The library's worker threads for each of `files` files at once: as many
+// as asked (every core by default), the files together within the cores.
+int WorkersPerFile(const Command &cmd, size_t files) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int asked = cmd.threads > 0 ? cmd.threads : cores;
+    const int share = std::max(1, cores / static_cast<int>(std::max<size_t>(files, 1)));
+    return std::min(asked, share);
+}
+
 void ApplyPins(const Command &cmd) {
+    PlatSetWorkerThreads(WorkersPerFile(cmd, 1));
     if (cmd.clockSet) PlatPinCalendarTime(1, cmd.clock);
     if (cmd.ticksSet) PlatPinTickCount(1, static_cast<uint32_t>(cmd.ticks));
     EnableProgress(cmd.progress < 0 ? isatty(STDERR_FILENO) != 0 : cmd.progress == 1);
@@ -233,7 +249,10 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
     std::vector<int> status(files.size(), kExitOk);
     std::vector<std::string> messages(files.size());
     std::atomic<size_t> next{0};
+    const size_t threads = std::min(files.size(), static_cast<size_t>(cmd.jobs));
+    const int workers = WorkersPerFile(cmd, threads);
     auto worker = [&] {
+        PlatSetWorkerThreads(workers); // per thread
         for (size_t i; (i = next++) < files.size() && !Cancelled();) {
             try {
                 status[i] = ProcessFile(effect, args, cmd.run, files[i].first, files[i].second, &messages[i]);
@@ -243,7 +262,6 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
             }
         }
     };
-    const size_t threads = std::min(files.size(), static_cast<size_t>(cmd.jobs));
     if (threads <= 1) {
         worker();
     } else {
