@@ -750,3 +750,57 @@ TEST_F(Cli, HelpCoversEveryEffectAndItsExamplesAgree) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs a shell command line in the scratch directory; its exit status.
+int Shell(const fs::path &dir, const std::string &line) {
+    const int raw = std::system(("cd " + Quote(dir.string()) + " && " + line).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+const std::string kFx = Quote(FX_CLI_PATH);
+
+} // namespace
+
+// "-" reads stdin in any format (told by its first bytes) and writes stdout
+// in the --format named, the same pixels as files give; stdout without a
+// format is a usage error that writes nothing.
+TEST_F(Cli, StdinAndStdoutCarryTheSameImagesAsFiles) {
+    Save("in.png", Noise(20, 14, 4, 16, 3));
+    Save("in.jpg", Noise(20, 14, 3, 8, 3));
+    Save("in.ppm", Noise(20, 14, 3, 8, 3));
+    for (const char *in : {"in.png", "in.jpg", "in.ppm"}) {
+        SCOPED_TRACE(in);
+        ASSERT_EQ(Shell(dir_, kFx + " ripple " + in + " file.png"), 0);
+        for (const char *format : {"png", "PNG", "ppm"}) {
+            ASSERT_EQ(Shell(dir_, "cat " + std::string(in) + " | " + kFx + " ripple - - --format " + format +
+                                      " > piped.out"),
+                      0);
+            ASSERT_EQ(Shell(dir_, kFx + " ripple " + in + " --format " + format + " file.out"), 0);
+            EXPECT_EQ(ReadFile(P("piped.out")), ReadFile(P("file.out")));
+        }
+        ASSERT_EQ(Shell(dir_, kFx + " ripple - piped.png < " + in), 0);
+        EXPECT_EQ(ReadFile(P("piped.png")), ReadFile(P("file.png")));
+    }
+    EXPECT_EQ(Shell(dir_, kFx + " ripple in.png - > none.out 2>err.txt"), 2);
+    EXPECT_EQ(ReadFile(P("none.out")), "");
+    EXPECT_NE(ReadFile(P("err.txt")).find("--format"), std::string::npos);
+    EXPECT_EQ(Shell(dir_, kFx + " ripple --format tga in.png out.png 2>/dev/null"), 2);
+    EXPECT_EQ(Shell(dir_, kFx + " ripple -o . - < in.png 2>/dev/null"), 2);
+    // A failing effect writes nothing to stdout either.
+    EXPECT_EQ(Shell(dir_, kFx + " ripple --amplitude -5 in.png - --format png > none.out 2>/dev/null"), 1);
+    EXPECT_EQ(ReadFile(P("none.out")), "");
+}
+
+TEST_F(Cli, VersionAndEffectHelp) {
+    ASSERT_EQ(Shell(dir_, kFx + " --version > version.txt"), 0);
+    EXPECT_EQ(ReadFile(P("version.txt")), "fx " + std::to_string(FX_VERSION_MAJOR) + "." +
+                                              std::to_string(FX_VERSION_MINOR) + "." +
+                                              std::to_string(FX_VERSION_PATCH) + "\n");
+    ASSERT_EQ(Shell(dir_, kFx + " help swirl > help.txt"), 0);
+    for (const char *spelling : {"-h", "--help"}) {
+        ASSERT_EQ(Shell(dir_, kFx + " swirl --angle 5 " + spelling + " > effect-help.txt"), 0);
+        EXPECT_EQ(ReadFile(P("effect-help.txt")), ReadFile(P("help.txt")));
+    }
+}

@@ -519,14 +519,23 @@ bool WritePnm(FILE *file, const Image &image, bool grey, CancelCheck cancel, std
 
 } // namespace
 
-bool KnownOutputExtension(const std::string &path) {
-    const std::string e = Extension(path);
-    return e == "png" || e == "jpg" || e == "jpeg" || e == "ppm" || e == "pgm" || e == "pnm";
+std::string FormatName(const std::string &name) {
+    const std::string e = Lower(name);
+    if (e == "png" || e == "ppm" || e == "pgm" || e == "pnm") return e;
+    if (e == "jpg" || e == "jpeg") return "jpeg";
+    return "";
 }
 
-bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel) {
+std::string FormatOfPath(const std::string &path) { return FormatName(Extension(path)); }
+
+const char *OutputFormatList() { return "png, jpeg, ppm, pgm"; }
+
+bool KnownOutputExtension(const std::string &path) { return !FormatOfPath(path).empty(); }
+
+bool ReadImage(const std::string &name, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel) {
     *image = Image{};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = name == "-" ? std::string("stdin") : name;
+    const int fd = name == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = path + ": cannot read (" + std::strerror(errno) + ")";
         return false;
@@ -568,24 +577,33 @@ bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::s
     return ok;
 }
 
-bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
-                  CancelCheck cancel) {
-    const std::string e = Extension(path);
-    if (!KnownOutputExtension(path)) {
-        *error = path + ": unknown output format '." + e + "' (use .png, .jpg, .ppm or .pgm)";
+bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
+                  std::string *error, CancelCheck cancel) {
+    const std::string e = FormatName(format);
+    if (e.empty()) {
+        *error = label + ": unknown output format '" + format + "' (use " + OutputFormatList() + ")";
         return false;
     }
     std::string message;
     bool ok;
     if (e == "png") ok = WritePng(file, image, cancel, &message);
-    else if (e == "jpg" || e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
+    else if (e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
     else ok = WritePnm(file, image, e == "pgm" || (e == "pnm" && image.channels <= 2), cancel, &message);
     if (fflush(file) != 0 && ok) {
         ok = false;
         message = std::strerror(errno);
     }
-    if (!ok) *error = path + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
+    if (!ok) *error = label + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
     return ok;
+}
+
+bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
+                  CancelCheck cancel) {
+    if (!KnownOutputExtension(path)) {
+        *error = path + ": unknown output format '." + Extension(path) + "' (use " + OutputFormatList() + ")";
+        return false;
+    }
+    return WriteImageAs(file, path, FormatOfPath(path), image, quality, error, cancel);
 }
 
 bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error, CancelCheck cancel) {

@@ -23,7 +23,7 @@ struct Image {
 // (the call then fails with "cancelled").
 using CancelCheck = bool (*)();
 
-// Reads a file (or pipe) by its content, refusing images of more than
+// Reads a file (or pipe; "-" is stdin) by its content, refusing images of more than
 // maxPixels pixels. On failure error names the file and the reason, and
 // image keeps only the declared size, if the header gave one. Running out
 // of memory throws std::bad_alloc.
@@ -38,6 +38,19 @@ bool WriteImage(const std::string &path, const Image &image, int quality, std::s
 // and the messages' name.
 bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
                   CancelCheck cancel = nullptr);
+
+// The same in a named format ("png", "jpeg", "ppm", "pgm", "pnm"); label names
+// the output in messages.
+bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
+                  std::string *error, CancelCheck cancel = nullptr);
+
+// A format's canonical name from its name or an extension ("jpg" -> "jpeg",
+// case ignored); "" when no writer knows it.
+std::string FormatName(const std::string &name);
+// The format a path's extension names, or "".
+std::string FormatOfPath(const std::string &path);
+// The formats' names for messages: "png, jpeg, ppm, pgm".
+const char *OutputFormatList();
 
 // True when the extension names a format WriteImage knows.
 bool KnownOutputExtension(const std::string &path);

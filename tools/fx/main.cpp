@@ -32,7 +32,8 @@ using fx::catalog::Effect;
 
 constexpr const char *kUsage =
     "usage: fx list                      the effects, by family\n"
-    "       fx help EFFECT               arguments, flags and an example\n"
+    "       fx help EFFECT               arguments, flags and an example (also fx EFFECT --help)\n"
+    "       fx --version\n"
     "       fx EFFECT [--ARG VALUE ...] [OPTIONS] IN OUT\n"
     "       fx EFFECT [--ARG VALUE ...] [OPTIONS] -o DIR IN ...\n"
     "       fx call EXPORT [OPTIONS] IN OUT V1 V2 ...   (raw export arguments, numbers only)\n"
@@ -47,6 +48,8 @@ constexpr const char *kUsage =
     "  -o DIR              batch: write each input to DIR under its own name;  -j N  N files at once\n"
     "  --progress | --no-progress   force the progress bar on or off (default: on when stderr is a terminal)\n"
     "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG quality (92)\n"
+    "  --format NAME       the output's format (png, jpeg, ppm, pgm) whatever its extension; needed for -\n"
+    "IN may be - (stdin, any format by its content), OUT - (stdout, with --format).\n"
     "Options may also stand before the command; after an effect's name its own arguments come first.\n"
     "Exit status: 0 done, 1 the effect failed, 2 usage, 3 file error or not enough memory, 130 cancelled.\n"
     "Images: PNG, JPEG, PPM/PGM in; the output's extension picks the format.\n";
@@ -162,7 +165,7 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     if (name == "--progress") return cmd->progress = 1, 1;
     if (name == "--no-progress") return cmd->progress = 0, 1;
     static const char *const kValued[] = {"--region", "--depth", "--seed",    "--clock",   "--ticks",
-                                          "-o",       "-j",      "--max-pixels", "--quality"};
+                                          "-o",       "-j",      "--max-pixels", "--quality", "--format"};
     bool valued = false;
     for (const char *v : kValued) valued = valued || name == v;
     if (!valued) return 0;
@@ -198,6 +201,9 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     } else if (name == "--max-pixels") {
         if (!ParseNumber(value, 1, INT64_MAX, &n)) return bad("a positive number");
         cmd->run.maxPixels = static_cast<uint64_t>(n);
+    } else if (name == "--format") {
+        if (FormatName(value).empty()) return bad(OutputFormatList());
+        cmd->run.format = FormatName(value);
     } else if (name == "--quality") {
         if (!ParseNumber(value, 1, 100, &n)) return bad("1..100");
         cmd->run.quality = static_cast<int>(n);
@@ -222,7 +228,10 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
     if (cmd.outDir.empty()) {
         files.emplace_back(cmd.positional[0], cmd.positional[1]);
     } else {
-        for (const std::string &in : cmd.positional) files.emplace_back(in, cmd.outDir + "/" + BaseName(in));
+        for (const std::string &in : cmd.positional) {
+            if (in == "-") return Usage("- (stdin) has no name to write under -o DIR; give one input and one output");
+            files.emplace_back(in, cmd.outDir + "/" + BaseName(in));
+        }
         // Two inputs of one name would write one output: refuse before any work.
         for (size_t i = 0; i < files.size(); ++i)
             for (size_t j = 0; j < i; ++j)
@@ -283,6 +292,10 @@ int Main(int argc, char **argv) {
             fputs(kUsage, stdout);
             return kExitOk;
         }
+        if (args[i] == "--version") {
+            printf("fx %d.%d.%d\n", FX_VERSION_MAJOR, FX_VERSION_MINOR, FX_VERSION_PATCH);
+            return kExitOk;
+        }
         const int taken = TakeRunOption(args, &i, &cmd, &status);
         if (taken < 0) return status;
         if (taken == 0) return Usage("unknown option '" + args[i] + "'");
@@ -337,6 +350,7 @@ int Main(int argc, char **argv) {
             cmd.positional.push_back(a);
             continue;
         }
+        if (effect && (a == "-h" || a == "--help")) return Help(effect->name);
         if (effect && !raw && a.rfind("--", 0) == 0) {
             const size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);

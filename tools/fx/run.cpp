@@ -325,14 +325,17 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
     return kExitOk;
 }
 
-bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message) {
+bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message,
+                          const std::string &format) {
     // Same directory, so the rename cannot cross file systems.
     TemporaryFile temp(path);
     if (!temp.Open()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!WriteImageTo(temp.file(), path, image, quality, message, CancelRequested)) return false;
+    if (!WriteImageAs(temp.file(), path, format.empty() ? FormatOfPath(path) : format, image, quality, message,
+                      CancelRequested))
+        return false;
     if (!temp.Close()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
@@ -348,16 +351,56 @@ bool WriteImageAtomically(const std::string &path, const Image &image, int quali
     return true;
 }
 
+namespace {
+
+// The whole file encoded in memory first, then written to stdout.
+bool WriteImageToStdout(const Image &image, const std::string &format, int quality, std::string *message) {
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *memory = open_memstream(&data, &size);
+    if (!memory) throw std::bad_alloc();
+    bool ok;
+    try {
+        ok = WriteImageAs(memory, "stdout", format, image, quality, message, CancelRequested);
+    } catch (...) {
+        fclose(memory);
+        free(data);
+        throw;
+    }
+    if (fclose(memory) != 0 && ok) throw std::bad_alloc();
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = write(STDOUT_FILENO, data + done, size - done);
+        if (n < 0 && errno == EINTR && !Cancelled()) continue;
+        if (n <= 0) {
+            *message = std::string("stdout: cannot write (") + std::strerror(errno) + ")";
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    free(data);
+    return ok;
+}
+
+} // namespace
+
 int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message) {
     struct stat a {}, b {};
-    if (stat(input.c_str(), &a) == 0 && stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino) {
+    const bool toStdout = output == "-";
+    if (input != "-" && !toStdout && stat(input.c_str(), &a) == 0 && stat(output.c_str(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
         *message = output + ": is the input file; the input is never overwritten";
         return kExitUsage;
     }
-    if (!KnownOutputExtension(output)) {
-        *message = output + ": unknown output format (use .png, .jpg, .ppm or .pgm)";
+    const std::string format = FormatName(options.format.empty() ? FormatOfPath(output) : options.format);
+    if (format.empty()) {
+        *message = toStdout ? std::string("writing to stdout (-) needs --format (") + OutputFormatList() + ")"
+                            : output + ": unknown output format (name one by the extension or --format: " + OutputFormatList() + ")";
+        return kExitUsage;
+    }
+    if (toStdout && isatty(STDOUT_FILENO)) {
+        *message = "stdout is a terminal; redirect it to a file or a pipe";
         return kExitUsage;
     }
     Image in, out;
@@ -366,8 +409,9 @@ int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const
             return Cancelled() ? kExitCancelled : kExitFile;
         const int status = ApplyEffect(effect, args, options, in, input, &out, message);
         if (status != kExitOk) return status;
-        if (!WriteImageAtomically(output, out, options.quality, message))
-            return Cancelled() ? kExitCancelled : kExitFile;
+        const bool written = toStdout ? WriteImageToStdout(out, format, options.quality, message)
+                                      : WriteImageAtomically(output, out, options.quality, message, format);
+        if (!written) return Cancelled() ? kExitCancelled : kExitFile;
     } catch (const std::bad_alloc &) {
         *message = NotEnoughMemory(input, in.width, in.height);
         return kExitFile;

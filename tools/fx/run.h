@@ -31,6 +31,7 @@ struct RunOptions {
     bool time = false;
     uint64_t maxPixels = uint64_t{1} << 28;
     int quality = 92;
+    std::string format; // the output's format by name (--format); "" picks it by the extension
 };
 
 // The effect's arguments as given: named ("--angle 900" is {index, "900"},
@@ -56,12 +57,16 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
                 const Image &in, const std::string &label, Image *out, std::string *message);
 
 // Reads input, applies the effect and writes output through a temporary file
-// in the output's directory that is renamed at the end.
+// in the output's directory that is renamed at the end. "-" reads stdin or
+// writes stdout (in the format options.format names; only once the whole
+// file is encoded, so a failure writes nothing).
 int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message);
 
 // Writes an image through a temporary file and a rename; false with a message.
-bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message);
+// format names the file's format; "" picks it by the path's extension.
+bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message,
+                          const std::string &format = "");
 
 // "LABEL: not enough memory for W x H pixels ...", for an allocation that
 // failed (exit kExitFile).
