@@ -81,25 +81,64 @@ bool ParseList(const Arg &arg, std::string_view s, std::vector<int64_t> *out, st
     }
 }
 
+// Lower case with '-' for '_': flag names match in any case and either spelling.
+std::string Fold(std::string_view s) {
+    std::string out(s);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '_') c = '-';
+    }
+    return out;
+}
+
+// The flag a word names: its C name or short name in any case, or the first
+// words of one short name ("fit" for TILE_FIT_TO_TILES). False when none;
+// *ambiguous when several flags begin with the words.
+bool MatchFlag(const Arg &arg, std::string_view word, uint32_t *value, std::string *ambiguous) {
+    const std::string w = Fold(word);
+    if (w.empty()) return false;
+    for (const FlagName &f : arg.flags)
+        if (w == Fold(f.name) || w == ShortFlagName(f.name)) {
+            *value = f.value;
+            return true;
+        }
+    const FlagName *found = nullptr;
+    for (const FlagName &f : arg.flags) {
+        const std::string shortName = ShortFlagName(f.name);
+        if (shortName.size() <= w.size() || shortName.compare(0, w.size(), w) != 0 || shortName[w.size()] != '-')
+            continue;
+        if (found && found->value != f.value) {
+            *ambiguous = ShortFlagName(found->name) + " or " + shortName;
+            return false;
+        }
+        found = &f;
+    }
+    if (found) *value = found->value;
+    return found != nullptr;
+}
+
 bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out, std::string *error) {
     int64_t flags = 0;
     while (true) {
         const size_t bar = s.find('|');
         const std::string_view part = Trim(s.substr(0, bar));
         int64_t v = 0;
-        bool known = false;
-        for (const FlagName &f : arg.flags)
-            if (!known && part == f.name) {
-                v = f.value;
-                known = true;
-            }
-        if (!known) {
+        uint32_t named = 0;
+        std::string ambiguous;
+        if (MatchFlag(arg, part, &named, &ambiguous)) {
+            v = named;
+        } else {
             int64_t ignored;
-            // A number must fit the flags' type; a word no flag's name.
+            // A number must fit the flags' type; a word must name a flag.
             if (ParseInteger(part, &ignored) == Number::NotANumber) {
-                if (error)
-                    *error = std::string("bad value for ") + arg.name + ": '" + std::string(part) +
-                             "' is neither a flag name nor a number";
+                if (error) {
+                    if (!ambiguous.empty())
+                        *error = std::string("bad value for ") + arg.name + ": '" + std::string(part) +
+                                 "' could be " + ambiguous;
+                    else
+                        *error = std::string("bad value for ") + arg.name + ": '" + std::string(part) +
+                                 "' is neither a flag name nor a number";
+                }
                 return false;
             }
             if (!ParseTyped(arg, part, &v, error)) return false;
@@ -119,20 +158,111 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "#rrggbb" -> 0x00BBGGRR, or a number as it is.
+struct NamedColour {
+    const char *name;
+    uint32_t rgb; // 0xRRGGBB
+};
+
+// The CSS colour keywords.
+constexpr NamedColour kColourNames[] = {
+    {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF}, {"aquamarine", 0x7FFFD4},
+    {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4}, {"black", 0x000000},
+    {"blanchedalmond", 0xFFEBCD}, {"blue", 0x0000FF}, {"blueviolet", 0x8A2BE2}, {"brown", 0xA52A2A},
+    {"burlywood", 0xDEB887}, {"cadetblue", 0x5F9EA0}, {"chartreuse", 0x7FFF00}, {"chocolate", 0xD2691E},
+    {"coral", 0xFF7F50}, {"cornflowerblue", 0x6495ED}, {"cornsilk", 0xFFF8DC}, {"crimson", 0xDC143C},
+    {"cyan", 0x00FFFF}, {"darkblue", 0x00008B}, {"darkcyan", 0x008B8B}, {"darkgoldenrod", 0xB8860B},
+    {"darkgray", 0xA9A9A9}, {"darkgreen", 0x006400}, {"darkgrey", 0xA9A9A9}, {"darkkhaki", 0xBDB76B},
+    {"darkmagenta", 0x8B008B}, {"darkolivegreen", 0x556B2F}, {"darkorange", 0xFF8C00}, {"darkorchid", 0x9932CC},
+    {"darkred", 0x8B0000}, {"darksalmon", 0xE9967A}, {"darkseagreen", 0x8FBC8F}, {"darkslateblue", 0x483D8B},
+    {"darkslategray", 0x2F4F4F}, {"darkslategrey", 0x2F4F4F}, {"darkturquoise", 0x00CED1},
+    {"darkviolet", 0x9400D3}, {"deeppink", 0xFF1493}, {"deepskyblue", 0x00BFFF}, {"dimgray", 0x696969},
+    {"dimgrey", 0x696969}, {"dodgerblue", 0x1E90FF}, {"firebrick", 0xB22222}, {"floralwhite", 0xFFFAF0},
+    {"forestgreen", 0x228B22}, {"fuchsia", 0xFF00FF}, {"gainsboro", 0xDCDCDC}, {"ghostwhite", 0xF8F8FF},
+    {"gold", 0xFFD700}, {"goldenrod", 0xDAA520}, {"gray", 0x808080}, {"green", 0x008000},
+    {"greenyellow", 0xADFF2F}, {"grey", 0x808080}, {"honeydew", 0xF0FFF0}, {"hotpink", 0xFF69B4},
+    {"indianred", 0xCD5C5C}, {"indigo", 0x4B0082}, {"ivory", 0xFFFFF0}, {"khaki", 0xF0E68C},
+    {"lavender", 0xE6E6FA}, {"lavenderblush", 0xFFF0F5}, {"lawngreen", 0x7CFC00}, {"lemonchiffon", 0xFFFACD},
+    {"lightblue", 0xADD8E6}, {"lightcoral", 0xF08080}, {"lightcyan", 0xE0FFFF}, {"lightgoldenrodyellow", 0xFAFAD2},
+    {"lightgray", 0xD3D3D3}, {"lightgreen", 0x90EE90}, {"lightgrey", 0xD3D3D3}, {"lightpink", 0xFFB6C1},
+    {"lightsalmon", 0xFFA07A}, {"lightseagreen", 0x20B2AA}, {"lightskyblue", 0x87CEFA},
+    {"lightslategray", 0x778899}, {"lightslategrey", 0x778899}, {"lightsteelblue", 0xB0C4DE},
+    {"lightyellow", 0xFFFFE0}, {"lime", 0x00FF00}, {"limegreen", 0x32CD32}, {"linen", 0xFAF0E6},
+    {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66CDAA}, {"mediumblue", 0x0000CD},
+    {"mediumorchid", 0xBA55D3}, {"mediumpurple", 0x9370DB}, {"mediumseagreen", 0x3CB371},
+    {"mediumslateblue", 0x7B68EE}, {"mediumspringgreen", 0x00FA9A}, {"mediumturquoise", 0x48D1CC},
+    {"mediumvioletred", 0xC71585}, {"midnightblue", 0x191970}, {"mintcream", 0xF5FFFA}, {"mistyrose", 0xFFE4E1},
+    {"moccasin", 0xFFE4B5}, {"navajowhite", 0xFFDEAD}, {"navy", 0x000080}, {"oldlace", 0xFDF5E6},
+    {"olive", 0x808000}, {"olivedrab", 0x6B8E23}, {"orange", 0xFFA500}, {"orangered", 0xFF4500},
+    {"orchid", 0xDA70D6}, {"palegoldenrod", 0xEEE8AA}, {"palegreen", 0x98FB98}, {"paleturquoise", 0xAFEEEE},
+    {"palevioletred", 0xDB7093}, {"papayawhip", 0xFFEFD5}, {"peachpuff", 0xFFDAB9}, {"peru", 0xCD853F},
+    {"pink", 0xFFC0CB}, {"plum", 0xDDA0DD}, {"powderblue", 0xB0E0E6}, {"purple", 0x800080},
+    {"rebeccapurple", 0x663399}, {"red", 0xFF0000}, {"rosybrown", 0xBC8F8F}, {"royalblue", 0x4169E1},
+    {"saddlebrown", 0x8B4513}, {"salmon", 0xFA8072}, {"sandybrown", 0xF4A460}, {"seagreen", 0x2E8B57},
+    {"seashell", 0xFFF5EE}, {"sienna", 0xA0522D}, {"silver", 0xC0C0C0}, {"skyblue", 0x87CEEB},
+    {"slateblue", 0x6A5ACD}, {"slategray", 0x708090}, {"slategrey", 0x708090}, {"snow", 0xFFFAFA},
+    {"springgreen", 0x00FF7F}, {"steelblue", 0x4682B4}, {"tan", 0xD2B48C}, {"teal", 0x008080},
+    {"thistle", 0xD8BFD8}, {"tomato", 0xFF6347}, {"turquoise", 0x40E0D0}, {"violet", 0xEE82EE},
+    {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF}, {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00},
+    {"yellowgreen", 0x9ACD32},
+};
+
+uint32_t FromRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+// "rgb(r,g,b)" with each part 0..255, spaces allowed.
+bool ParseRgbFunction(std::string_view s, int64_t *out) {
+    if (s.size() < 5 || Fold(s.substr(0, 4)) != "rgb(" || s.back() != ')') return false;
+    s = s.substr(4, s.size() - 5);
+    uint32_t rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = s.find(',');
+        if ((comma == std::string_view::npos) != (i == 2)) return false;
+        int64_t v;
+        if (ParseInteger(s.substr(0, comma), &v) != Number::Ok || v < 0 || v > 255) return false;
+        rgb = rgb << 8 | static_cast<uint32_t>(v);
+        if (comma != std::string_view::npos) s.remove_prefix(comma + 1);
+    }
+    *out = FromRgb(rgb);
+    return true;
+}
+
+// True when the text is meant as a colour by name or notation, not a number.
+bool LooksLikeColourWord(std::string_view s) {
+    return !s.empty() && (s[0] == '#' || (s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'));
+}
+
+// "#rrggbb", "#rgb", "rgb(r,g,b)" or a CSS colour name -> 0x00BBGGRR, or a
+// number as it is.
 bool ParseColour(std::string_view s, int64_t *out) {
     s = Trim(s);
-    if (s.size() == 7 && s[0] == '#') {
+    if ((s.size() == 7 || s.size() == 4) && s[0] == '#') {
         int64_t rgb = 0;
-        for (size_t i = 1; i < 7; ++i) {
+        for (size_t i = 1; i < s.size(); ++i) {
             const int d = HexDigit(s[i]);
             if (d < 0) return false;
-            rgb = rgb * 16 + d;
+            rgb = s.size() == 7 ? rgb * 16 + d : rgb * 256 + d * 17;
         }
-        *out = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+        *out = FromRgb(static_cast<uint32_t>(rgb));
         return true;
     }
+    if (ParseRgbFunction(s, out)) return true;
+    const std::string name = Fold(s);
+    for (const NamedColour &c : kColourNames)
+        if (name == c.name) {
+            *out = FromRgb(c.rgb);
+            return true;
+        }
     return ParseInteger(s, out) == Number::Ok;
+}
+
+// The next list item's end: the first comma outside parentheses.
+size_t ItemEnd(std::string_view s) {
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(') ++depth;
+        else if (s[i] == ')' && depth > 0) --depth;
+        else if (s[i] == ',' && depth == 0) return i;
+    }
+    return std::string_view::npos;
 }
 
 // Comma-separated colours; an empty text is the empty list.
@@ -140,7 +270,7 @@ bool ParseColourList(std::string_view s, std::vector<int64_t> *out) {
     out->clear();
     if (Trim(s).empty()) return true;
     while (true) {
-        const size_t comma = s.find(',');
+        const size_t comma = ItemEnd(s);
         int64_t v;
         if (!ParseColour(s.substr(0, comma), &v)) return false;
         out->push_back(v);
@@ -182,6 +312,11 @@ bool ParseBitmap(std::string_view s, Value *v, std::string *error) {
 }
 
 } // namespace
+
+std::string ShortFlagName(std::string_view name) {
+    const size_t underscore = name.find('_');
+    return Fold(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
+}
 
 IntegerType TypeOf(const Arg &arg) {
     switch (arg.type) {
@@ -233,8 +368,14 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
         ok = ParseTyped(arg, s, &v.n, &why);
         break;
     case ArgType::Color:
-        if (s.size() == 7 && s[0] == '#') ok = ParseColour(s, &v.n);
-        else ok = ParseTyped(arg, s, &v.n, &why);
+        if (LooksLikeColourWord(s)) {
+            ok = ParseColour(s, &v.n);
+            if (!ok)
+                why = std::string("bad value for ") + arg.name + ": '" + std::string(s) +
+                      "' is no colour (#rrggbb, rgb(r,g,b), a CSS colour name or a number)";
+        } else {
+            ok = ParseTyped(arg, s, &v.n, &why);
+        }
         break;
     case ArgType::Flags:
         ok = ParseFlags(arg, s, &v.n, &why);
@@ -282,7 +423,13 @@ bool ApplySettings(const Effect &effect, std::string_view settings, int32_t widt
     while (true) {
         settings = Trim(settings);
         if (settings.empty()) return true;
-        const size_t space = settings.find(' ');
+        // A space inside parentheses ("rgb(1, 2, 3)") belongs to the value.
+        size_t space = std::string_view::npos;
+        for (size_t i = 0, depth = 0; i < settings.size() && space == std::string_view::npos; ++i) {
+            if (settings[i] == '(') ++depth;
+            else if (settings[i] == ')' && depth > 0) --depth;
+            else if (settings[i] == ' ' && depth == 0) space = i;
+        }
         const std::string_view item = settings.substr(0, space);
         const size_t eq = item.find('=');
         const int index = eq == std::string_view::npos ? -1 : FindArg(effect, item.substr(0, eq));

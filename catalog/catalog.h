@@ -23,8 +23,10 @@ namespace fx::catalog {
 enum class ArgType : uint8_t {
     Int,       // signed 32-bit: "-12", "0x1F"
     UInt,      // unsigned 32-bit
-    Color,     // 0x00BBGGRR: "#rrggbb" or a number
-    Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10"
+    Color,     // 0x00BBGGRR: "#rrggbb", "#rgb", "rgb(r,g,b)", a CSS colour name or a number
+    Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10", "repeat|0x10"; a
+               // name in any case, C or short ("TILE_FIT_TO_TILES", "fit-to-tiles"), or
+               // the first words of one short name ("fit")
     Point,     // "x,y", or "centre" for the middle of the image; two stack arguments
     IntList,   // "1,2,3"
     PointList, // "x1,y1,x2,y2,..."
@@ -99,6 +101,10 @@ struct Effect {
 std::span<const Effect *const> Effects();
 // By catalog name or export name; null when unknown.
 const Effect *Find(std::string_view name);
+// A flag's short name: its C name without the first word, lower case, '-'
+// between words ("TILE_FIT_TO_TILES" -> "fit-to-tiles").
+std::string ShortFlagName(std::string_view name);
+
 // Index of an argument by name, or -1.
 int FindArg(const Effect &effect, std::string_view name);
 

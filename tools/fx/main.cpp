@@ -108,10 +108,12 @@ int Help(const std::string &name) {
         printf("  --%-22s %-6s %-24s default %-10s %s%s%s\n", a.name, fx::catalog::TypeOf(a).name, Range(a).c_str(),
                longDefault ? "(below)" : a.def, a.unit, *a.unit ? "; " : "", a.help);
         if (longDefault) printf("      default: %s\n", a.def);
-        for (const auto &f : a.flags) printf("      %-32s 0x%X\n", f.name, f.value);
+        for (const auto &f : a.flags)
+            printf("      %-32s %-24s 0x%X\n", f.name, fx::catalog::ShortFlagName(f.name).c_str(), f.value);
     }
-    printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb or 0x00BBGGRR,\n"
-           "flags names joined by | or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
+    printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb, rgb(r,g,b), a CSS\n"
+           "colour name or 0x00BBGGRR, flags names (C or short, any case, or a short name's first words) joined by |\n"
+           "or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
            "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here).\n\nexample:\n");
     const std::string settings = e->cases.size() > 1 ? e->cases[1].settings : "";
     printf("  fx %s%s in.png out.png\n", e->name, SettingsAsOptions(settings).c_str());
