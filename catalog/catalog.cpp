@@ -1,6 +1,7 @@
 // The catalog's list of effects and the parsing of argument values.
 #include "catalog/catalog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -117,6 +118,14 @@ bool MatchFlag(const Arg &arg, std::string_view word, uint32_t *value, std::stri
     return found != nullptr;
 }
 
+// The names a flag word may be nearest to: short names, then C names.
+std::vector<std::string> FlagWords(const Arg &arg) {
+    std::vector<std::string> words;
+    for (const FlagName &f : arg.flags) words.push_back(ShortFlagName(f.name));
+    for (const FlagName &f : arg.flags) words.emplace_back(f.name);
+    return words;
+}
+
 bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out, std::string *error) {
     int64_t flags = 0;
     while (true) {
@@ -137,7 +146,7 @@ bool ParseFlags(const Arg &arg, std::string_view s, int64_t *out, std::string *e
                                  "' could be " + ambiguous;
                     else
                         *error = std::string("bad value for ") + arg.name + ": '" + std::string(part) +
-                                 "' is neither a flag name nor a number";
+                                 "' is neither a flag name nor a number" + DidYouMean(part, FlagWords(arg));
                 }
                 return false;
             }
@@ -356,6 +365,52 @@ int FindArg(const Effect &effect, std::string_view name) {
     return -1;
 }
 
+const Case *FindCase(const Effect &effect, std::string_view name) {
+    for (const Case &c : effect.cases)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+namespace {
+
+// Edits (insert, delete, change, swap two neighbours) from a to b.
+size_t EditDistance(const std::string &a, const std::string &b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t best = std::min(d[i - 1][j] + 1, d[i][j - 1] + 1);
+            best = std::min(best, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) best = std::min(best, d[i - 2][j - 2] + 1);
+            d[i][j] = best;
+        }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+std::string Nearest(std::string_view word, std::span<const std::string> candidates) {
+    const std::string w = Fold(word);
+    if (w.empty()) return "";
+    // Within a third of the word's length (at least one edit), the fewest edits first.
+    size_t bestDistance = std::max<size_t>(1, w.size() / 3) + 1;
+    std::string best;
+    for (const std::string &c : candidates) {
+        const std::string folded = Fold(c);
+        size_t distance = EditDistance(w, folded);
+        // A word that begins the candidate is a near miss too ("swir").
+        if (w.size() >= 3 && folded.compare(0, w.size(), w) == 0) distance = std::min<size_t>(distance, 1);
+        if (distance < bestDistance) bestDistance = distance, best = c;
+    }
+    return best;
+}
+
+std::string DidYouMean(std::string_view word, std::span<const std::string> candidates) {
+    const std::string nearest = Nearest(word, candidates);
+    return nearest.empty() ? "" : "; did you mean '" + nearest + "'?";
+}
+
 bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t height, Value *out,
                 std::string *error) {
     const std::string_view s = Trim(text);
@@ -370,9 +425,13 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
     case ArgType::Color:
         if (LooksLikeColourWord(s)) {
             ok = ParseColour(s, &v.n);
-            if (!ok)
+            if (!ok) {
+                std::vector<std::string> names;
+                for (const NamedColour &c : kColourNames) names.emplace_back(c.name);
                 why = std::string("bad value for ") + arg.name + ": '" + std::string(s) +
-                      "' is no colour (#rrggbb, rgb(r,g,b), a CSS colour name or a number)";
+                      "' is no colour (#rrggbb, rgb(r,g,b), a CSS colour name or a number)" +
+                      (s[0] == '#' ? std::string() : DidYouMean(s, names));
+            }
         } else {
             ok = ParseTyped(arg, s, &v.n, &why);
         }
@@ -434,7 +493,12 @@ bool ApplySettings(const Effect &effect, std::string_view settings, int32_t widt
         const size_t eq = item.find('=');
         const int index = eq == std::string_view::npos ? -1 : FindArg(effect, item.substr(0, eq));
         if (index < 0) {
-            if (error) *error = std::string("unknown setting '") + std::string(item) + "' for " + effect.name;
+            if (error) {
+                std::vector<std::string> names;
+                for (const Arg &a : effect.args) names.emplace_back(a.name);
+                *error = std::string("unknown setting '") + std::string(item) + "' for " + effect.name +
+                         DidYouMean(item.substr(0, eq), names);
+            }
             return false;
         }
         if (!ParseValue(effect.args[static_cast<size_t>(index)], item.substr(eq + 1), width, height,

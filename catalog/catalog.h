@@ -107,6 +107,14 @@ std::string ShortFlagName(std::string_view name);
 
 // Index of an argument by name, or -1.
 int FindArg(const Effect &effect, std::string_view name);
+// A named case by name; null when unknown.
+const Case *FindCase(const Effect &effect, std::string_view name);
+
+// The candidate nearest to a mistyped word (by edits, case ignored, or one it
+// begins), "" when none is near enough to suggest.
+std::string Nearest(std::string_view word, std::span<const std::string> candidates);
+// "; did you mean 'swirl'?" for the nearest candidate, or "".
+std::string DidYouMean(std::string_view word, std::span<const std::string> candidates);
 
 // Parses one argument's text. width and height resolve "centre".
 bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t height, Value *out,

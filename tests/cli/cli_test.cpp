@@ -804,3 +804,69 @@ TEST_F(Cli, VersionAndEffectHelp) {
         EXPECT_EQ(ReadFile(P("effect-help.txt")), ReadFile(P("help.txt")));
     }
 }
+
+// A preset is its case's settings over the defaults, with the arguments given
+// beside it on top; help lists every preset; other spellings of flags and
+// colours write the same bytes as the C names and numbers.
+TEST_F(Cli, PresetsAndSpellingsWriteWhatTheirSettingsWrite) {
+    Save("in.png", Noise(24, 16, 3, 8, 6));
+    const fx::catalog::Effect *ripple = fx::catalog::Find("ripple");
+    ASSERT_NE(ripple, nullptr);
+    ASSERT_EQ(Run({"help", "ripple"}).status, 0);
+    ASSERT_EQ(Shell(dir_, kFx + " help ripple > help.txt"), 0);
+    const std::string help = ReadFile(P("help.txt"));
+    for (const fx::catalog::Case &c : ripple->cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(help.find(std::string("    ") + c.name + " "), std::string::npos);
+        ASSERT_EQ(Run({"ripple", "--preset", c.name, P("in.png"), P("preset.png")}).status, 0);
+        ASSERT_EQ(Run(Concat(Concat({"ripple"}, SettingsAsArgs(c.settings)), {P("in.png"), P("named.png")})).status, 0);
+        EXPECT_EQ(ReadFile(P("preset.png")), ReadFile(P("named.png")));
+    }
+    ASSERT_EQ(Run({"ripple", "--preset=fill", "--amplitude", "1", P("in.png"), P("preset.png")}).status, 0);
+    ASSERT_EQ(Run(Concat(Concat({"ripple"}, SettingsAsArgs(ripple->cases[1].settings)),
+                         {"--amplitude", "1", P("in.png"), P("named.png")}))
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(P("preset.png")), ReadFile(P("named.png")));
+
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> spellings = {
+        {{"dice", "--flags", "TILE_SIZE_IN_TILES|TILE_BORDER|TILE_FIT_TO_TILES", "--size-a", "3", "--color", "#ff8000"},
+         {"dice", "--flags", "size-in-tiles|Border|fit", "--size-a", "3", "--color", "rgb(255,128,0)"}},
+        {{"ripple", "--edge-mode", "EDGE_FILL_COLOR", "--fill-color", "0x00A5FF"},
+         {"ripple", "--edge-mode", "fill-color", "--fill-color", "Orange"}},
+    };
+    for (const auto &[canonical, other] : spellings) {
+        ASSERT_EQ(Run(Concat(canonical, {P("in.png"), P("a.png")})).status, 0) << canonical[0];
+        ASSERT_EQ(Run(Concat(other, {P("in.png"), P("b.png")})).status, 0) << other[0];
+        EXPECT_EQ(ReadFile(P("a.png")), ReadFile(P("b.png"))) << canonical[0];
+    }
+}
+
+// Unknown names are usage errors that suggest the nearest known one.
+TEST_F(Cli, UnknownNamesSuggestTheNearest) {
+    Save("in.png", Noise(8, 8, 3, 8, 1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string suggestion;
+    };
+    const Case cases[] = {
+        {{"swril", "in.png", "out.png"}, "'swirl'"},
+        {{"help", "rippel"}, "'ripple'"},
+        {{"galery"}, "'gallery'"},
+        {{"swirl", "--angel", "5", "in.png", "out.png"}, "'--angle'"},
+        {{"swirl", "--regoin", "rect:0,0,2,2", "in.png", "out.png"}, "'--region'"},
+        {{"ripple", "--preset", "fil", "in.png", "out.png"}, "'fill'"},
+        {{"dice", "--flags", "bordr", "in.png", "out.png"}, "'border'"},
+        {{"dice", "--flags", "TILE_BORDR", "in.png", "out.png"}, "'TILE_BORDER'"},
+        {{"ripple", "--fill-color", "oragne", "in.png", "out.png"}, "'orange'"},
+    };
+    for (const Case &c : cases) {
+        const Result r = Run(Concat({}, c.args));
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find("did you mean " + c.suggestion + "?"), std::string::npos) << r.err;
+    }
+    // Nothing near: no guess.
+    const Result r = Run({"qqqqqq", "in.png", "out.png"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+}

@@ -34,7 +34,7 @@ constexpr const char *kUsage =
     "usage: fx list                      the effects, by family\n"
     "       fx help EFFECT               arguments, flags and an example (also fx EFFECT --help)\n"
     "       fx --version\n"
-    "       fx EFFECT [--ARG VALUE ...] [OPTIONS] IN OUT\n"
+    "       fx EFFECT [--preset NAME] [--ARG VALUE ...] [OPTIONS] IN OUT\n"
     "       fx EFFECT [--ARG VALUE ...] [OPTIONS] -o DIR IN ...\n"
     "       fx call EXPORT [OPTIONS] IN OUT V1 V2 ...   (raw export arguments, numbers only)\n"
     "       fx gallery [-o DIR] [IMAGE]  every effect with its defaults, a contact sheet, index.html\n"
@@ -98,9 +98,15 @@ std::string SettingsAsOptions(const std::string &settings) {
     return out;
 }
 
+std::vector<std::string> EffectNames() {
+    std::vector<std::string> names;
+    for (const Effect *e : fx::catalog::Effects()) names.emplace_back(e->name);
+    return names;
+}
+
 int Help(const std::string &name) {
     const Effect *e = fx::catalog::Find(name);
-    if (!e) return Usage("unknown effect '" + name + "' (fx list shows them)");
+    if (!e) return Usage("unknown effect '" + name + "'" + fx::catalog::DidYouMean(name, EffectNames()) + " (fx list shows them)");
     printf("%s (%s): %s\nexport: %s, %zu numbers for fx call\n\narguments, in export order:\n", e->name, e->family,
            e->summary, e->exportName, fx::catalog::RawWordCount(*e));
     for (const Arg &a : e->args) {
@@ -111,6 +117,8 @@ int Help(const std::string &name) {
         for (const auto &f : a.flags)
             printf("      %-32s %-24s 0x%X\n", f.name, fx::catalog::ShortFlagName(f.name).c_str(), f.value);
     }
+    printf("\npresets, named settings over the defaults (--preset NAME; arguments given beside it win):\n");
+    for (const fx::catalog::Case &c : e->cases) printf("    %-22s %s\n", c.name, *c.settings ? c.settings : "(the defaults)");
     printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb, rgb(r,g,b), a CSS\n"
            "colour name or 0x00BBGGRR, flags names (C or short, any case, or a short name's first words) joined by |\n"
            "or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
@@ -147,6 +155,11 @@ struct Command {
     int64_t clock = 0, ticks = 0;
     std::vector<std::string> positional;
 };
+
+// The run options' names, for suggestions.
+constexpr const char *kRunOptionNames[] = {"--region", "--depth",  "--grey",       "--seed",    "--clock",
+                                           "--ticks",  "--time",   "--progress",   "--no-progress", "--max-pixels",
+                                           "--quality", "--format", "--preset"};
 
 // Takes the run option at args[*i] (moving *i past its value). 1 taken,
 // 0 not a run option, -1 a usage error (reported).
@@ -332,7 +345,12 @@ int Main(int argc, char **argv) {
         ++i;
     } else if (!gallery) {
         effect = fx::catalog::Find(command);
-        if (!effect) return Usage("unknown effect or command '" + command + "' (fx list shows the effects)");
+        if (!effect) {
+            std::vector<std::string> names = EffectNames();
+            for (const char *c : {"list", "help", "call", "gallery"}) names.emplace_back(c);
+            return Usage("unknown effect or command '" + command + "'" + fx::catalog::DidYouMean(command, names) +
+                         " (fx list shows the effects)");
+        }
     }
 
     EffectArgs effectArgs;
@@ -357,6 +375,18 @@ int Main(int argc, char **argv) {
             const size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             const int index = fx::catalog::FindArg(*effect, name);
+            if (index < 0 && name == "preset") {
+                if (eq == std::string::npos && i + 1 >= args.size()) return Usage("--preset needs a name");
+                const std::string preset = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
+                effectArgs.preset = fx::catalog::FindCase(*effect, preset);
+                if (!effectArgs.preset) {
+                    std::vector<std::string> names;
+                    for (const fx::catalog::Case &c : effect->cases) names.emplace_back(c.name);
+                    return Usage("unknown preset '" + preset + "' for " + effect->name +
+                                 fx::catalog::DidYouMean(preset, names) + " (fx help " + effect->name + " lists them)");
+                }
+                continue;
+            }
             if (index >= 0) {
                 if (eq == std::string::npos && i + 1 >= args.size()) return Usage("--" + name + " needs a value");
                 effectArgs.named.emplace_back(index, eq == std::string::npos ? args[++i] : a.substr(eq + 1));
@@ -366,7 +396,14 @@ int Main(int argc, char **argv) {
         const int taken = TakeRunOption(args, &i, &cmd, &status);
         if (taken < 0) return status;
         if (taken == 0) {
-            if (effect && !raw) return Usage("unknown argument '" + a + "' for " + effect->name + " (fx help " + effect->name + ")");
+            if (effect && !raw) {
+                std::vector<std::string> names;
+                for (const Arg &arg : effect->args) names.push_back(std::string("--") + arg.name);
+                for (const char *o : kRunOptionNames) names.emplace_back(o);
+                const std::string given = a.substr(0, a.find('='));
+                return Usage("unknown argument '" + a + "' for " + effect->name + fx::catalog::DidYouMean(given, names) +
+                             " (fx help " + effect->name + ")");
+            }
             return Usage("unknown option '" + a + "'");
         }
     }

@@ -210,6 +210,20 @@ std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog
             if (n < arg.min || n > arg.max)
                 hints += std::string("; ") + arg.name + " " + std::to_string(n) + " is outside " +
                          std::to_string(arg.min) + ".." + std::to_string(arg.max);
+        } else if (arg.type == fx::catalog::ArgType::Flags) {
+            const uint32_t n = fx::catalog::U32(v.n);
+            uint32_t known = 0;
+            for (const fx::catalog::FlagName &f : arg.flags) known |= f.value;
+            char text[160];
+            if (!arg.flags.empty() && (n & ~known) != 0)
+                snprintf(text, sizeof text, "; %s 0x%X has bits 0x%X outside the documented flags (fx help %s)", arg.name,
+                         n, n & ~known, effect.name);
+            else if (n < arg.min || n > arg.max)
+                snprintf(text, sizeof text, "; %s 0x%X is outside 0x%llX..0x%llX", arg.name, n,
+                         static_cast<unsigned long long>(arg.min), static_cast<unsigned long long>(arg.max));
+            else
+                text[0] = '\0';
+            hints += text;
         } else if (arg.type == fx::catalog::ArgType::Point && (v.x < 0 || v.y < 0 || v.x >= width || v.y >= height)) {
             hints += std::string("; ") + arg.name + " " + std::to_string(v.x) + "," + std::to_string(v.y) +
                      " lies outside the " + std::to_string(width) + " x " + std::to_string(height) + " image";
@@ -254,7 +268,8 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
               fx::catalog::Values *values, std::string *error) {
     if (args.raw) return fx::catalog::BindRaw(effect, args.words, values, error);
     const fx::catalog::Case defaults = {"default", ""};
-    if (!fx::catalog::BindCase(effect, defaults, width, height, values, error)) return false;
+    if (!fx::catalog::BindCase(effect, args.preset ? *args.preset : defaults, width, height, values, error))
+        return false;
     for (const auto &[index, text] : args.named) {
         const size_t i = static_cast<size_t>(index);
         if (!fx::catalog::ParseValue(effect.args[i], text, width, height, &(*values)[i], error)) return false;

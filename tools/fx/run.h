@@ -35,9 +35,11 @@ struct RunOptions {
 };
 
 // The effect's arguments as given: named ("--angle 900" is {index, "900"},
-// applied over the catalog defaults) or raw (the export's numbers).
+// applied over the catalog defaults, or over a preset's settings) or raw
+// (the export's numbers).
 struct EffectArgs {
     bool raw = false;
+    const fx::catalog::Case *preset = nullptr; // --preset: a named case's settings under the named ones
     std::vector<std::pair<int, std::string>> named;
     std::vector<std::string> words;
 };
