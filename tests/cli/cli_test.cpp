@@ -870,3 +870,33 @@ TEST_F(Cli, UnknownNamesSuggestTheNearest) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
 }
+
+// A chain writes what its steps write when run one by one through lossless
+// files, pins, region and depth included; a failing step names itself and
+// nothing is written.
+TEST_F(Cli, AChainEqualsItsStepsRunOneByOne) {
+    Save("in.png", Noise(30, 20, 4, 16, 8));
+    const std::vector<std::string> options = Concat(kPins, {"--region", "ellipse:3,2,24,15", "--depth", "16"});
+    const std::vector<std::vector<std::string>> steps = {
+        {"swirl", "--angle", "300"}, {"aging", "--preset", "default"}, {"ripple", "--amplitude", "5"}, {"vignette"}};
+    std::vector<std::string> chain = options;
+    std::string in = P("in.png");
+    for (size_t s = 0; s < steps.size(); ++s) {
+        if (s) chain.push_back(":");
+        chain = Concat(chain, steps[s]);
+        const std::string out = P("step" + std::to_string(s) + ".png");
+        ASSERT_EQ(Run(Concat(Concat(options, steps[s]), {in, out})).status, 0) << steps[s][0];
+        in = out;
+    }
+    ASSERT_EQ(Run(Concat(chain, {P("in.png"), P("chain.png")})).status, 0);
+    EXPECT_EQ(ReadFile(P("chain.png")), ReadFile(in));
+
+    const Result r = Run({"swirl", ":", "ripple", "--amplitude", "-1", ":", "vignette", P("in.png"), P("bad.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ripple (step 2 of 3)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(P("bad.png")));
+    const Result unknown = Run({"swirl", ":", "rippel", P("in.png"), P("bad.png")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("did you mean 'ripple'?"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Run({"swirl", ":", P("in.png"), P("bad.png")}).status, 2);
+}

@@ -36,6 +36,7 @@ constexpr const char *kUsage =
     "       fx --version\n"
     "       fx EFFECT [--preset NAME] [--ARG VALUE ...] [OPTIONS] IN OUT\n"
     "       fx EFFECT [--ARG VALUE ...] [OPTIONS] -o DIR IN ...\n"
+    "       fx EFFECT [--ARG VALUE ...] : EFFECT [--ARG VALUE ...] ... IN OUT   (a chain: one read, one write)\n"
     "       fx call EXPORT [OPTIONS] IN OUT V1 V2 ...   (raw export arguments, numbers only)\n"
     "       fx gallery [-o DIR] [IMAGE]  every effect with its defaults, a contact sheet, index.html\n"
     "options:\n"
@@ -156,6 +157,9 @@ struct Command {
     std::vector<std::string> positional;
 };
 
+// Between the effects of a chain.
+constexpr const char *kChainSeparator = ":";
+
 // The run options' names, for suggestions.
 constexpr const char *kRunOptionNames[] = {"--region", "--depth",  "--grey",       "--seed",    "--clock",
                                            "--ticks",  "--time",   "--progress",   "--no-progress", "--max-pixels",
@@ -238,7 +242,7 @@ std::string BaseName(const std::string &path) {
 }
 
 // Runs the effect on each input; the first failure (in input order) decides the status.
-int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
+int RunFiles(const Chain &chain, const Command &cmd) {
     std::vector<std::pair<std::string, std::string>> files;
     if (cmd.outDir.empty()) {
         files.emplace_back(cmd.positional[0], cmd.positional[1]);
@@ -260,7 +264,7 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
     auto worker = [&] {
         for (size_t i; (i = next++) < files.size() && !Cancelled();) {
             try {
-                status[i] = ProcessFile(effect, args, cmd.run, files[i].first, files[i].second, &messages[i]);
+                status[i] = ProcessFile(chain, cmd.run, files[i].first, files[i].second, &messages[i]);
             } catch (const std::bad_alloc &) {
                 status[i] = kExitFile;
                 messages[i] = NotEnoughMemory(files[i].first, 0, 0);
@@ -353,10 +357,24 @@ int Main(int argc, char **argv) {
         }
     }
 
-    EffectArgs effectArgs;
-    effectArgs.raw = raw;
+    // A chain: "fx swirl --angle 300 : ripple : vignette IN OUT", each
+    // effect's arguments after its name.
+    Chain chain(1);
+    chain[0].effect = effect;
+    chain[0].args.raw = raw;
     for (; i < args.size(); ++i) {
         const std::string &a = args[i];
+        EffectArgs &effectArgs = chain.back().args;
+        if (a == kChainSeparator && effect && !raw) {
+            if (i + 1 >= args.size()) return Usage(std::string(kChainSeparator) + " must be followed by an effect");
+            const std::string &next = args[++i];
+            effect = fx::catalog::Find(next);
+            if (!effect)
+                return Usage("unknown effect '" + next + "' after " + kChainSeparator +
+                             fx::catalog::DidYouMean(next, EffectNames()) + " (fx list shows the effects)");
+            chain.push_back(Step{effect, {}});
+            continue;
+        }
         // fx call: after IN and OUT every word is a raw value, negative ones too.
         if (raw && cmd.positional.size() >= 2) {
             effectArgs.words.push_back(a);
@@ -423,15 +441,18 @@ int Main(int argc, char **argv) {
     if (raw && !cmd.outDir.empty()) return Usage("fx call takes one input and one output, not -o");
     // Check the values' syntax once before any file is read (centres are
     // bound again per image).
-    fx::catalog::Values probe;
-    std::string error;
-    if (!BindArgs(*effect, effectArgs, 1000, 1000, &probe, &error)) return Usage(std::string(effect->name) + ": " + error);
+    for (const Step &step : chain) {
+        fx::catalog::Values probe;
+        std::string error;
+        if (!BindArgs(*step.effect, step.args, 1000, 1000, &probe, &error))
+            return Usage(std::string(step.effect->name) + ": " + error);
+    }
     if (!cmd.outDir.empty()) {
         struct stat st {};
         if (stat(cmd.outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return Usage("-o " + cmd.outDir + ": not a directory");
     }
-    return RunFiles(*effect, effectArgs, cmd);
+    return RunFiles(chain, cmd);
 }
 
 } // namespace

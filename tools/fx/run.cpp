@@ -279,6 +279,59 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
 
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const Image &in, const std::string &label, Image *out, std::string *message) {
+    return ApplyChain({Step{&effect, args}}, options, in, label, out, message);
+}
+
+namespace {
+
+// One step on the chain's bitmap: arguments bound for its size, the
+// generator seeded, progress and timing. name is the step in messages.
+int RunStep(const Step &step, const std::string &name, const RunOptions &options, const std::string &label,
+            BitmapRecord *bitmap, std::string *message) {
+    const fx::catalog::Effect &effect = *step.effect;
+    fx::catalog::Values values;
+    std::string error;
+    if (!BindArgs(effect, step.args, bitmap->width, bitmap->height, &values, &error)) {
+        *message = name + ": " + error;
+        return kExitUsage;
+    }
+
+    // The generator and the callback belong to this thread.
+    if (options.seedSet) PlatSrand(options.seed);
+    ProgressState progress{label.c_str()};
+    PlatStatusCallback oldCallback = nullptr;
+    void *oldUser = nullptr;
+    PlatExchangeStatusCallback(StatusCallback, &progress, &oldCallback, &oldUser);
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = effect.invoke(bitmap, values);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    PlatExchangeStatusCallback(oldCallback, oldUser, nullptr, nullptr);
+    if (progress.last >= 0) ClearBar();
+
+    if (Cancelled()) {
+        *message = label + ": cancelled";
+        return kExitCancelled;
+    }
+    if (rc == RC_OUT_OF_MEMORY) {
+        *message = NotEnoughMemory(label, bitmap->width, bitmap->height) + ": " + name + ": " + DescribeResult(rc);
+        return kExitFile;
+    }
+    if (rc != RC_SUCCESS) {
+        *message = name + ": " + DescribeResult(rc) + OutOfRangeHints(effect, values, bitmap->width, bitmap->height);
+        return kExitEffect;
+    }
+    if (options.time) {
+        std::lock_guard<std::mutex> lock(gProgressMutex);
+        fprintf(stderr, "%s: %s %.3f ms\n", label.c_str(), name.c_str(),
+                std::chrono::duration<double, std::milli>(elapsed).count());
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
+               std::string *message) {
     Image work = in;
     if (options.grey) ConvertToGrey(&work);
     if (options.depth) ConvertDepth(&work, options.depth);
@@ -293,43 +346,12 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
     }
     if (!options.region.empty() && !SetRegion(options.region, options.maxPixels, &bitmap.record, message))
         return kExitUsage;
-    fx::catalog::Values values;
-    std::string error;
-    if (!BindArgs(effect, args, bitmap.record.width, bitmap.record.height, &values, &error)) {
-        *message = std::string(effect.name) + ": " + error;
-        return kExitUsage;
-    }
-
-    // The generator and the callback belong to this thread.
-    if (options.seedSet) PlatSrand(options.seed);
-    ProgressState progress{label.c_str()};
-    PlatStatusCallback oldCallback = nullptr;
-    void *oldUser = nullptr;
-    PlatExchangeStatusCallback(StatusCallback, &progress, &oldCallback, &oldUser);
-    const auto start = std::chrono::steady_clock::now();
-    rc = effect.invoke(&bitmap.record, values);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    PlatExchangeStatusCallback(oldCallback, oldUser, nullptr, nullptr);
-    if (progress.last >= 0) ClearBar();
-
-    if (Cancelled()) {
-        *message = label + ": cancelled";
-        return kExitCancelled;
-    }
-    if (rc == RC_OUT_OF_MEMORY) {
-        *message = NotEnoughMemory(label, bitmap.record.width, bitmap.record.height) + ": " + effect.name + ": " +
-                   DescribeResult(rc);
-        return kExitFile;
-    }
-    if (rc != RC_SUCCESS) {
-        *message = std::string(effect.name) + ": " + DescribeResult(rc) +
-                   OutOfRangeHints(effect, values, bitmap.record.width, bitmap.record.height);
-        return kExitEffect;
-    }
-    if (options.time) {
-        std::lock_guard<std::mutex> lock(gProgressMutex);
-        fprintf(stderr, "%s: %s %.3f ms\n", label.c_str(), effect.name,
-                std::chrono::duration<double, std::milli>(elapsed).count());
+    for (size_t s = 0; s < chain.size(); ++s) {
+        // "ripple (step 2 of 3)" in a chain's messages.
+        std::string name = chain[s].effect->name;
+        if (chain.size() > 1) name += " (step " + std::to_string(s + 1) + " of " + std::to_string(chain.size()) + ")";
+        if (const int status = RunStep(chain[s], name, options, label, &bitmap.record, message); status != kExitOk)
+            return status;
     }
     rc = BitmapToImage(&bitmap.record, work, out);
     if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -399,7 +421,7 @@ bool WriteImageToStdout(const Image &image, const std::string &format, int quali
 
 } // namespace
 
-int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
+int ProcessFile(const Chain &chain, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message) {
     struct stat a {}, b {};
     const bool toStdout = output == "-";
@@ -422,7 +444,7 @@ int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const
     try {
         if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested))
             return Cancelled() ? kExitCancelled : kExitFile;
-        const int status = ApplyEffect(effect, args, options, in, input, &out, message);
+        const int status = ApplyChain(chain, options, in, input, &out, message);
         if (status != kExitOk) return status;
         const bool written = toStdout ? WriteImageToStdout(out, format, options.quality, message)
                                       : WriteImageAtomically(output, out, options.quality, message, format);

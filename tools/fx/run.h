@@ -44,6 +44,13 @@ struct EffectArgs {
     std::vector<std::string> words;
 };
 
+// One effect of a chain with its arguments.
+struct Step {
+    const fx::catalog::Effect *effect = nullptr;
+    EffectArgs args;
+};
+using Chain = std::vector<Step>;
+
 // A bitmap argument's image file as a new bitmap (the catalog's loader).
 std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::string *error);
 
@@ -52,9 +59,14 @@ std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::strin
 bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
               fx::catalog::Values *values, std::string *error);
 
-// Applies the effect to in; returns an exit status and, unless kExitOk, a message.
-// label names the run in progress and timing lines. The tool's own
-// allocations that fail throw std::bad_alloc.
+// Applies the chain's effects in turn to one bitmap made from in (converted
+// and given its region once), the generator seeded before each step as a run
+// of that step alone would seed it; returns an exit status and, unless
+// kExitOk, a message. label names the run in progress and timing lines. The
+// tool's own allocations that fail throw std::bad_alloc.
+int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
+               std::string *message);
+// A chain of one.
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const Image &in, const std::string &label, Image *out, std::string *message);
 
@@ -62,7 +74,7 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
 // in the output's directory that is renamed at the end. "-" reads stdin or
 // writes stdout (in the format options.format names; only once the whole
 // file is encoded, so a failure writes nothing).
-int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
+int ProcessFile(const Chain &chain, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message);
 
 // Writes an image through a temporary file and a rename; false with a message.
