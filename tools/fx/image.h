@@ -1,5 +1,5 @@
-// Image files for the command-line tool: PNG, JPEG and PPM/PGM in and out,
-// held as interleaved samples (red first) of 8 or 16 bits.
+// Image files for the command-line tool: PNG, JPEG, PPM/PGM, TIFF and WebP
+// in and out, held as interleaved samples (red first) of 8 or 16 bits.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ struct Image {
     int channels = 0; // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
     int bits = 8;     // 8 or 16 bits a sample
     std::vector<uint16_t> samples; // width * height * channels, rows top first
+    // The file's ICC colour profile, kept as read and written into an output
+    // that can hold one (PNG, JPEG, TIFF, WebP); empty when none.
+    std::vector<uint8_t> icc;
 
     uint16_t Max() const { return bits == 16 ? 65535 : 255; }
     bool HasAlpha() const { return channels == 2 || channels == 4; }
@@ -26,9 +29,16 @@ using CancelCheck = bool (*)();
 // Reads a file (or pipe; "-" is stdin) by its content, refusing images of more than
 // maxPixels pixels. On failure error names the file and the reason, and
 // image keeps only the declared size, if the header gave one. Running out
-// of memory throws std::bad_alloc.
+// of memory throws std::bad_alloc. autoOrient turns a JPEG by its Exif
+// orientation, so the image is as it is meant to be seen (and orientation 1).
 bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error,
-               CancelCheck cancel = nullptr);
+               CancelCheck cancel = nullptr, bool autoOrient = true);
+
+// The Exif orientation (1..8) in a JPEG APP1 segment's data ("Exif\0\0"
+// and a TIFF header), or 1 when there is none or it cannot be read.
+int ExifOrientation(const uint8_t *data, size_t size);
+// Turns the stored picture of an Exif orientation into the one to be seen.
+void ApplyOrientation(int orientation, Image *image);
 
 // Writes the format the path's extension names (.png, .jpg/.jpeg, .ppm/.pgm/.pnm).
 // quality is for JPEG (1..100).
@@ -39,7 +49,7 @@ bool WriteImage(const std::string &path, const Image &image, int quality, std::s
 bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
                   CancelCheck cancel = nullptr);
 
-// The same in a named format ("png", "jpeg", "ppm", "pgm", "pnm"); label names
+// The same in a named format ("png", "jpeg", "ppm", "pgm", "pnm", "tiff", "webp"); label names
 // the output in messages.
 bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
                   std::string *error, CancelCheck cancel = nullptr);

@@ -69,7 +69,7 @@ bool CheckPixels(const std::string &path, uint64_t w, uint64_t h, uint64_t maxPi
 // ---- TIFF ------------------------------------------------------------------
 
 struct TiffFile {
-    std::vector<uint8_t> *bytes;
+    std::vector<uint8_t> *bytes = nullptr;
     uint64_t pos = 0;
     bool outOfMemory = false;
     std::string message; // the library's first error
@@ -183,7 +183,8 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
         *error = path + (cancelled ? ": cancelled" : ": cannot read (" + why + ")");
         return false;
     }
-    TiffFile f{&bytes};
+    TiffFile f;
+    f.bytes = &bytes;
     Tiff tiff(path.c_str(), "rm", &f);
     TIFF *tif = tiff.get();
     auto fail = [&](const std::string &what) {
@@ -274,7 +275,8 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
 
 bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *message) {
     std::vector<uint8_t> bytes;
-    TiffFile f{&bytes};
+    TiffFile f;
+    f.bytes = &bytes;
     {
         Tiff tiff("output", "w", &f);
         TIFF *tif = tiff.get();
@@ -394,19 +396,35 @@ bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, 
         *message = "cancelled";
         return false;
     }
+    // The configured encoder, for exact colours under transparent pixels:
+    // the picture's samples are data to the effects, not only what shows.
+    WebPConfig config;
+    WebPPicture picture;
+    WebPMemoryWriter writer;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) throw std::bad_alloc();
+    WebPMemoryWriterInit(&writer);
+    config.lossless = quality >= 100;
+    config.quality = config.lossless ? 70.0f : float(quality);
+    config.exact = 1;
+    picture.use_argb = config.lossless;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
     const int stride = image.width * channels;
-    uint8_t *out = nullptr;
-    size_t size;
-    if (quality >= 100)
-        size = channels == 4 ? WebPEncodeLosslessRGBA(rgba.data(), image.width, image.height, stride, &out)
-                             : WebPEncodeLosslessRGB(rgba.data(), image.width, image.height, stride, &out);
-    else
-        size = channels == 4 ? WebPEncodeRGBA(rgba.data(), image.width, image.height, stride, float(quality), &out)
-                             : WebPEncodeRGB(rgba.data(), image.width, image.height, stride, float(quality), &out);
-    if (size == 0) {
-        WebPFree(out);
-        throw std::bad_alloc();
+    const bool encoded = (channels == 4 ? WebPPictureImportRGBA(&picture, rgba.data(), stride)
+                                        : WebPPictureImportRGB(&picture, rgba.data(), stride)) &&
+                         WebPEncode(&config, &picture);
+    const WebPEncodingError why = picture.error_code;
+    WebPPictureFree(&picture);
+    if (!encoded) {
+        WebPMemoryWriterClear(&writer);
+        if (why == VP8_ENC_ERROR_OUT_OF_MEMORY || why == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) throw std::bad_alloc();
+        *message = "cannot encode the WebP (error " + std::to_string(int(why)) + ")";
+        return false;
     }
+    uint8_t *out = writer.mem;
+    const size_t size = writer.size;
     bool ok;
     if (image.icc.empty()) {
         ok = WriteAll(file, out, size, message);
@@ -423,7 +441,7 @@ bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, 
         if (!made) *message = "cannot add the colour profile";
         WebPDataClear(&assembled);
     }
-    WebPFree(out);
+    WebPMemoryWriterClear(&writer);
     return ok;
 }
 

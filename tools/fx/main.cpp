@@ -48,12 +48,14 @@ constexpr const char *kUsage =
     "  --time              print the effect's elapsed time\n"
     "  -o DIR              batch: write each input to DIR under its own name;  -j N  N files at once\n"
     "  --progress | --no-progress   force the progress bar on or off (default: on when stderr is a terminal)\n"
-    "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG quality (92)\n"
-    "  --format NAME       the output's format (png, jpeg, ppm, pgm) whatever its extension; needed for -\n"
+    "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG and WebP quality (92)\n"
+    "  --format NAME       the output's format (png, jpeg, ppm, pgm, tiff, webp) whatever its extension; needed for -\n"
+    "  --no-auto-orient    keep a JPEG as stored instead of turning it by its Exif orientation\n"
     "IN may be - (stdin, any format by its content), OUT - (stdout, with --format).\n"
     "Options may also stand before the command; after an effect's name its own arguments come first.\n"
     "Exit status: 0 done, 1 the effect failed, 2 usage, 3 file error or not enough memory, 130 cancelled.\n"
-    "Images: PNG, JPEG, PPM/PGM in; the output's extension picks the format.\n";
+    "Images: PNG, JPEG, PPM/PGM, TIFF, WebP in and out; the output's extension picks the format. An ICC profile\n"
+    "is kept; WebP holds 8 bits (16-bit samples keep their high byte) and --quality 100 makes it lossless.\n";
 
 int Usage(const std::string &message) {
     fprintf(stderr, "fx: %s\n(fx --help for usage)\n", message.c_str());
@@ -163,7 +165,7 @@ constexpr const char *kChainSeparator = ":";
 // The run options' names, for suggestions.
 constexpr const char *kRunOptionNames[] = {"--region", "--depth",  "--grey",       "--seed",    "--clock",
                                            "--ticks",  "--time",   "--progress",   "--no-progress", "--max-pixels",
-                                           "--quality", "--format", "--preset"};
+                                           "--quality", "--format", "--preset", "--no-auto-orient"};
 
 // Takes the run option at args[*i] (moving *i past its value). 1 taken,
 // 0 not a run option, -1 a usage error (reported).
@@ -183,6 +185,7 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     if (name == "--time") return flag(&cmd->run.time, true);
     if (name == "--progress") return cmd->progress = 1, 1;
     if (name == "--no-progress") return cmd->progress = 0, 1;
+    if (name == "--no-auto-orient") return cmd->run.autoOrient = false, 1;
     static const char *const kValued[] = {"--region", "--depth", "--seed",    "--clock",   "--ticks",
                                           "-o",       "-j",      "--max-pixels", "--quality", "--format"};
     bool valued = false;

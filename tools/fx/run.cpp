@@ -359,6 +359,8 @@ int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, c
         *message = label + ": cannot read the bitmap back: " + DescribeResult(rc);
         return kExitFile;
     }
+    // No colour management here: the profile stays with the pixels.
+    out->icc = in.icc;
     return kExitOk;
 }
 
@@ -442,7 +444,7 @@ int ProcessFile(const Chain &chain, const RunOptions &options,
     }
     Image in, out;
     try {
-        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested))
+        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested, options.autoOrient))
             return Cancelled() ? kExitCancelled : kExitFile;
         const int status = ApplyChain(chain, options, in, input, &out, message);
         if (status != kExitOk) return status;

@@ -32,6 +32,7 @@ struct RunOptions {
     uint64_t maxPixels = uint64_t{1} << 28;
     int quality = 92;
     std::string format; // the output's format by name (--format); "" picks it by the extension
+    bool autoOrient = true; // turn a JPEG input by its Exif orientation (--no-auto-orient: as stored)
 };
 
 // The effect's arguments as given: named ("--angle 900" is {index, "900"},
