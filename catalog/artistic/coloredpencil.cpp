@@ -5,8 +5,8 @@ namespace fx::catalog {
 namespace {
 
 constexpr Arg kArgs[] = {
-    {"strength", ArgType::UInt, 0, 100, "60", "percent", "how far samples move toward white or black (0: unchanged)"},
-    {"size", ArgType::UInt, 0, 100, "2", "pixels", "reach of the neighbourhood each sample is compared with"},
+    {"strength", ArgType::UInt, 0, 100, "50", "percent", "how far samples move toward white or black (0: unchanged)"},
+    {"size", ArgType::UInt, 0, 100, "3", "pixels", "reach of the neighbourhood each sample is compared with"},
 };
 
 constexpr Case kCases[] = {

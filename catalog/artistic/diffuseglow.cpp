@@ -7,7 +7,7 @@ namespace {
 constexpr Arg kArgs[] = {
     {"threshold", ArgType::Int, -1000, 1000, "400", "per mille", "grey levels that glow: the brightest share (negative: the darkest)"},
     {"clear-amount", ArgType::UInt, 0, 1000, "700", "per mille", "how clear of the colour the image stays away from the sources"},
-    {"glow-size", ArgType::UInt, 0, 1000, "300", "per mille", "reach of the blur (radius 12 to 62 pixels)"},
+    {"glow-size", ArgType::UInt, 0, 1000, "500", "per mille", "reach of the blur (radius 12 to 62 pixels)"},
     {"grain", ArgType::UInt, 0, 1000, "100", "per mille", "random variation of the blend weight"},
     {"glow-color", ArgType::Color, 0, 0xFFFFFF, "#fff0c0", "colour", "the colour of the glow"},
 };

@@ -14,6 +14,9 @@ constexpr Case kCases[] = {
     {"default", ""},
     {"even-window", "window-size=4 gain=9 level=0"},
     {"wide-bright", "window-size=11 gain=30 level=20"},
+    {"n3", "window-size=3"},
+    {"n9", "window-size=9"},
+    {"n27", "window-size=27"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {

@@ -15,12 +15,20 @@ extern const Effect kRadWave;
 extern const Effect kZigZag;
 extern const Effect kFreeRadBend;
 extern const Effect kFreePlaneBend;
+extern const Effect kZoomWave;
+extern const Effect kFreeWave;
+extern const Effect kFreeShear;
+extern const Effect kOcean;
+extern const Effect kPerspective;
+extern const Effect kTunnel;
+extern const Effect kPlane;
+extern const Effect kPlaneBend;
 
 std::span<const Effect *const> DistortEffects() {
     static constexpr const Effect *kList[] = {
         &kSwirl, &kSpherize, &kCylinder, &kBending, &kPolar, &kPunch, &kRipple,
-        &kWave, &kRadWave, &kZigZag,
-        &kFreeRadBend, &kFreePlaneBend,
+        &kWave, &kRadWave, &kZigZag, &kZoomWave, &kFreeWave, &kFreeShear, &kOcean,
+        &kFreeRadBend, &kFreePlaneBend, &kPerspective, &kTunnel, &kPlane, &kPlaneBend,
     };
     return kList;
 }

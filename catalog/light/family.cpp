@@ -3,6 +3,7 @@
 
 namespace fx::catalog {
 
+extern const Effect kBumpMap;
 extern const Effect kFunctionalLight;
 extern const Effect kLensFlare;
 extern const Effect kLight;
@@ -12,6 +13,7 @@ std::span<const Effect *const> LightEffects() {
     static constexpr const Effect *kList[] = {
         &kLensFlare,
         &kFunctionalLight,
+        &kBumpMap,
         &kLight,
         &kVignette,
     };

@@ -8,12 +8,12 @@ namespace {
 constexpr size_t kFields = 10;
 
 constexpr Arg kArgs[] = {
-    {"lights", ArgType::IntList, INT32_MIN, INT32_MAX, "9,8,30,16,3000,80,40,4243711,30,0,12,10,14,14,0,60,0,16744512,70,0",
+    {"lights", ArgType::IntList, INT32_MIN, INT32_MAX, "9,8,300,160,3000,80,40,4243711,30,0,12,10,200,200,0,60,0,16744512,70,0",
      "numbers",
      "ten numbers per light: x, y, width, height, angle (1/100 degree), intensity (%), falloff (0..100), "
      "colour (0x00BBGGRR), additive (0..100 %), uniform (0 spot, 1 whole rectangle)"},
     {"brightness", ArgType::UInt, 0, UINT32_MAX, "100", "percent", "scales every sample after each light"},
-    {"ambient-level", ArgType::UInt, 0, UINT32_MAX, "70", "percent", "strength of the ambient light"},
+    {"ambient-level", ArgType::UInt, 0, UINT32_MAX, "85", "percent", "strength of the ambient light"},
     {"ambient-color", ArgType::Color, 0, 0xFFFFFF, "#ffffff", "colour", "colour of the ambient light"},
 };
 

@@ -13,10 +13,10 @@ constexpr FlagName kShapes[] = {
 constexpr Arg kArgs[] = {
     {"centre", ArgType::Point, 0, INT32_MAX, "centre", "pixels",
      "centre of the fade; 0 .. W, 0 .. H of the processing rectangle"},
-    {"amount", ArgType::Int, -100, 100, "50", "percent",
+    {"amount", ArgType::Int, -100, 100, "100", "percent",
      "width of the band as a share of the size; the sign picks the side that takes the colour"},
-    {"softness", ArgType::UInt, 0, 100, "50", "", "shape of the fade curve: 0 soft (exponent 0.5), 100 hard (4.96)"},
-    {"size-x", ArgType::UInt, 0, UINT32_MAX, "12", "pixels", "half-side, half-width, radius or semi-axis across"},
+    {"softness", ArgType::UInt, 0, 100, "30", "", "shape of the fade curve: 0 soft (exponent 0.5), 100 hard (4.96)"},
+    {"size-x", ArgType::UInt, 0, UINT32_MAX, "24", "pixels", "half-side, half-width, radius or semi-axis across"},
     {"size-y", ArgType::UInt, 0, UINT32_MAX, "8", "pixels", "rectangle half-height or ellipse semi-axis down"},
     {"color", ArgType::Color, 0, 0xFFFFFF, "#000000", "colour", "colour faded in"},
     {"shape", ArgType::Flags, 0, 19, "VIGNETTE_CIRCLE|VIGNETTE_OUTWARD", "",

@@ -6,6 +6,7 @@ namespace fx::catalog {
 extern const Effect kClouds;
 extern const Effect kPerlin;
 extern const Effect kPlasma;
+extern const Effect kBricks;
 extern const Effect kCanvas;
 extern const Effect kColoredBalls;
 
@@ -14,6 +15,7 @@ std::span<const Effect *const> TextureEffects() {
         &kClouds,
         &kPerlin,
         &kPlasma,
+        &kBricks,
         &kCanvas,
         &kColoredBalls,
     };

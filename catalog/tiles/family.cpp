@@ -5,11 +5,21 @@ namespace fx::catalog {
 
 extern const Effect kDice;
 extern const Effect kPuzzle;
+extern const Effect kPixelate;
+extern const Effect kRing;
+extern const Effect kGlass;
+extern const Effect kMosaicTiles;
+extern const Effect kRomanMosaic;
 
 std::span<const Effect *const> TileEffects() {
     static constexpr const Effect *kList[] = {
         &kDice,
         &kPuzzle,
+        &kRing,
+        &kPixelate,
+        &kGlass,
+        &kMosaicTiles,
+        &kRomanMosaic,
     };
     return kList;
 }

@@ -312,6 +312,7 @@ FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, u
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, curve, scale 0, empty rectangle
  * (RC_EMPTY_REGION), centre, flags.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define FREERADBEND_CLIP_CENTRE 0x10u
 
@@ -350,6 +351,7 @@ FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *c
  * rectangle leaves the bitmap as it is (RC_SUCCESS).
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, direction, edge mode, curve.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define FREEPLANEBEND_HORZ 0x10u
 #define FREEPLANEBEND_VERT 0x20u
@@ -357,6 +359,297 @@ FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *c
 
 FX_EXPORT int FX_API Fx_FreePlaneBendBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
                                             uint32_t scale, uint32_t fillColor, uint32_t flags);
+
+/* ---- Zoom wave ------------------------------------------------------------
+ * Pushes every pixel of the processing rectangle towards or away from a
+ * centre by (r * (D - E) / D + E) * amplitude / D * sin(waves * a + phase)
+ * pixels along its own direction a from the centre, r its distance, D the
+ * distance to the rectangle's farthest corner and E = D * centreAmount / 100:
+ * sectors around the centre look zoomed in and out in turn.
+ *
+ * amplitude: the push at the farthest corner in pixels, at least 1 (0 or a
+ *   negative value give RC_BAD_PARAMETER); it sets the rows held in memory.
+ * waves: sine periods over a full turn around the centre, not 0 (the sign
+ *   turns the pattern). amplitude 1 with waves 1 leaves the bitmap as it is.
+ * phase: hundredths of a degree, -36000..36000; with phase 0 the pixels
+ *   straight to the right of the centre stay.
+ * centreAmount: 0..100, the push at the centre in percent of the push at the
+ *   corner (100: the same push at every distance).
+ * centre: bitmap coordinates, from one pixel left of and above the
+ *   rectangle to its right and bottom edges inclusive, else RC_BAD_PARAMETER.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. edgeMode: EDGE_FILL_COLOR, EDGE_REPEAT or EDGE_NO_CHANGE (the whole
+ *   argument) for sources beyond the bitmap's columns 0..W or rows 0..H.
+ * Pixels are blended from the four around the source with integer weights in
+ * hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit ones), read
+ * from the whole bitmap, also outside a region. An empty rectangle is left as
+ * it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED; the allocated flag is
+ * not tested), structure size, grey 32 bits, storage kind, the arguments
+ * (RC_BAD_PARAMETER), centre, the no-op.
+ */
+FX_EXPORT int FX_API Fx_ZoomWaveBitmap(BitmapRecord *bitmap, int32_t amplitude, int32_t waves, int32_t phase,
+                                       uint32_t centreAmount, POINT centre, uint32_t fillColor, uint32_t edgeMode);
+
+/* ---- Free-hand wave -------------------------------------------------------
+ * Ripples the picture with one periodic wave of a shape the caller draws:
+ * the curve is one period, repeated along the direction (the turned
+ * rectangle as for Fx_WaveBitmap), and each pixel of the processing
+ * rectangle is shifted across the direction by the wave's value at its
+ * position along it. Pixels are blended from the four around the source
+ * with integer weights in hundredths divided by 10000 at both sample widths.
+ *
+ * curve, curveLength: at least two signed values in thousandths; the period
+ *   runs from the first value to the last, linearly between them. A curve
+ *   of zeros leaves the bitmap as it is.
+ * amplitude: not 0, the shift in hundredths of a pixel that a curve value of
+ *   1000 stands for; with the largest |curve value| it sets the rows held in
+ *   memory (5 + 2 * trunc(peak * amplitude / 100000)).
+ * wavelength: not 0, the period in percent of the turned rectangle, or with
+ *   WAVE_LENGTH_IS_COUNT the number of periods across it.
+ * angle: hundredths of a degree, -36000..36000; at 0 pixels move along
+ *   their rows by the wave at their row.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does. flags: edge mode in bits 0x0F (sources beyond the bitmap's columns
+ *   0..W or rows 0..H); WAVE_LENGTH_IS_COUNT; other bits of 0xF0 give
+ *   RC_BAD_PARAMETER.
+ * Sources are read from the whole bitmap, also outside a region. An empty
+ * rectangle is left as it is. Checks: null bitmap (RC_BITMAP_NOT_ALLOCATED;
+ * the allocated flag is not tested), structure size, grey 32 bits, storage
+ * kind, then RC_BAD_PARAMETER for curveLength, wavelength, a null curve,
+ * angle, amplitude and flags, then the no-op curve.
+ */
+FX_EXPORT int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t *curve, uint32_t curveLength,
+                                           uint32_t amplitude, uint32_t wavelength, int32_t angle, uint32_t fillColor,
+                                           uint32_t flags);
+
+/* ---- Free-hand shear ------------------------------------------------------
+ * Shifts every row of the processing rectangle sideways by its own amount,
+ * read from a curve that runs from the rectangle's top row to its bottom
+ * row (linearly between the values; the bottom row wraps towards the
+ * curve's start): a straight curve gives a classic shear, a bent one a
+ * free-hand one. Each pixel mixes the two source pixels around it with
+ * weights in hundredths (divided by 9990 on 8-bit samples, 10000 on 16-bit
+ * ones); a whole-pixel shift keeps pixels unmixed.
+ *
+ * curve, curveLength: values in thousandths, each -1000..1000 (else
+ *   RC_BAD_PARAMETER); a curve of one value shifts every row alike. A null
+ *   curve with curveLength > 0 gives RC_BAD_PARAMETER; a curve of zeros (or
+ *   none) leaves the bitmap as it is.
+ * amount: 0..100 percent; a curve value of 1000 at 100 shifts by half the
+ *   rectangle's width. 0 leaves the bitmap as it is.
+ * fillColor: 0x00BBGGRR for EDGE_FILL_COLOR, converted as PlatColorToSamples
+ *   does.
+ * flags: edge mode in bits 0x0F for sources beyond the bitmap's columns:
+ *   EDGE_FILL_COLOR, EDGE_NO_CHANGE, any other value repeats the edge pixel;
+ *   direction in bits 0xF0: SHEAR_HORIZONTAL shifts rows (orientation 1),
+ *   SHEAR_VERTICAL shifts columns (orientation 8, in which row j is the
+ *   image's column j read bottom to top), any other value shifts the rows of
+ *   the caller's view. The orientation is restored.
+ * An empty rectangle is left as it is. Checks: null bitmap
+ * (RC_NULL_ARGUMENT; the allocated flag is not tested), structure size, grey
+ * 32 bits, storage kind, amount, a null curve, amount 0, curve values, a
+ * curve of zeros.
+ */
+#define SHEAR_HORIZONTAL 0x00u
+#define SHEAR_VERTICAL 0x10u
+
+FX_EXPORT int FX_API Fx_FreeHandShearBitmap(BitmapRecord *bitmap, const int32_t *curve, int32_t curveLength,
+                                            uint32_t amount, uint32_t fillColor, uint32_t flags);
+
+/* ---- Ocean ----------------------------------------------------------------
+ * Turns the lower half of the processing rectangle into a rippled
+ * reflection of its upper half, as on a water surface: lower row v shows the
+ * upper row mirrored about the middle, displaced by a vertical wave
+ * o * cos(2 pi * frequency / (H - 1) * f) and a horizontal wave
+ * o * sin(2 pi * frequency * b / (W - 1)) (b the column in the rectangle),
+ * where f is the row's distance below the mirror line, m = f / count its
+ * share of the upper half's count = (H + 1) / 2 rows, and o = trunc(m *
+ * amplitude). The reflection is mixed with the row as it was: fade 0 gives
+ * own * (1 - m) + mirror * m (stronger downwards), any other fade own * m +
+ * mirror * (1 - m) (fading out). The upper half is not changed.
+ *
+ * amplitude: wave amplitude in pixels at the bottom, any value (0: a still
+ *   mirror image). frequency: wave periods over the rectangle's height and
+ *   width, any value. fade: 0 or not 0.
+ * Sources stay inside the upper half and the rectangle's columns. A
+ * rectangle one pixel wide has no horizontal wave; one row high, no lower
+ * half. With a region, the whole bounding rectangle is reflected (pixels
+ * outside the region inside it change too); pixels outside the rectangle and
+ * fourth samples keep their values.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag; an empty rectangle gives RC_BAD_PARAMETER.
+ */
+FX_EXPORT int FX_API Fx_OceanBitmap(BitmapRecord *bitmap, uint32_t amplitude, uint32_t frequency, uint32_t fade);
+/* ---- Perspective ----------------------------------------------------------
+ * Squeezes the picture inside the processing rectangle into the
+ * quadrilateral of four corners, as if seen in perspective, in two
+ * separable passes: every row of the rectangle is resampled into its span
+ * between the left edge (P0-P2) and the right edge (P1-P3), then every
+ * column into its span between the top edge (P0-P1) and the bottom edge
+ * (P2-P3). Shrinking averages the sources a pixel covers; stretching
+ * interpolates between the two nearest. Every sample of a pixel, a fourth
+ * one too, is resampled.
+ *
+ * corners: four points in orientation-1 bitmap coordinates, P0 top-left,
+ *   P1 top-right, P2 bottom-left, P3 bottom-right; x0 < x1, y0 < y2,
+ *   y1 < y3 and x2 < x3, each within the rectangle's bounds with the right
+ *   and bottom edges included, else RC_BAD_PARAMETER.
+ * color: 0x00BBGGRR for PERSPECTIVE_FILL: B, G, R in sample order, or on a
+ *   grey bitmap the grey (5G + 2R + B + 4) >> 3 in every sample; times 257
+ *   on bitmaps of 16-bit samples. A fourth sample keeps the input's.
+ * type: PERSPECTIVE_KEEP_INPUT (around the quadrilateral the input stays)
+ *   or PERSPECTIVE_FILL, else RC_BAD_PARAMETER.
+ * The rectangle is the region's bounds (the whole bitmap without one), but
+ * the region does not mask the result: every pixel of the rectangle is
+ * written. Pixels outside the rectangle keep their values. A bitmap wider
+ * than tall runs its column pass first (the same passes on the transposed
+ * picture). Progress: 0..50 for the first pass, 50..100 for the second; a
+ * failing first pass ends the call.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind (the allocated flag is not tested), corners, type, corners
+ * within the rectangle, a rectangle of one row or one column
+ * (RC_BAD_PARAMETER).
+ * No random draws: the same arguments and picture give the same pixels.
+ */
+#define PERSPECTIVE_KEEP_INPUT 1
+#define PERSPECTIVE_FILL 2
+
+FX_EXPORT int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *corners, uint32_t color, int32_t type);
+
+/* ---- Tunnel ---------------------------------------------------------------
+ * Shows the picture as the inside wall of a round tunnel seen by an eye on
+ * its axis: the ray from the eye (eyeDistance in front of the picture)
+ * through each pixel of the processing rectangle meets the wall of the
+ * given radius; where it meets, the angle around the axis and the depth
+ * along it give the texture coordinates, the rectangle's rows
+ * (TUNNEL_ROWS_AROUND) or columns (TUNNEL_COLUMNS_AROUND) going around the
+ * wall and the other direction repeating along the tunnel. The texture is
+ * sampled bilinearly from the rectangle as it was (its last column, or row,
+ * blending with the bitmap's next one) and faded towards fadeColor by the
+ * ray's length.
+ *
+ * centre: where the axis is seen, bitmap coordinates, any value (pixels
+ *   need not lie near it). The pixel on the axis sees no wall.
+ * offset: texture pixels added to the depth (any sign).
+ * eyeDistance, radius: pixels, any value (their squares count).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws repetitions
+ *   0 .. n - 1 (counted from the eye outwards, so 0 draws none); below -1
+ *   RC_BAD_PARAMETER.
+ * rotation: texture pixels around the wall, at least 0.
+ * depthScale: percent stretch along the tunnel (unsigned).
+ * nearFade, farFade: 0..100, fog in percent at ray length 0 and at
+ *   fadeDistance * 100 pixels, linear in between and held to 0..100 beyond.
+ * fadeDistance: hundreds of pixels; 0 only with nearFade = farFade (a
+ *   constant fog), else RC_BAD_PARAMETER.
+ * fadeColor, backColor: 0x00BBGGRR; with bit 0x4000000 the grey of the
+ *   second byte (c & 0xFFFF on bitmaps of 16-bit samples); bytes times 256
+ *   on bitmaps of 16-bit samples; on a bitmap of colour order 2 the grey
+ *   (2R + 5G + B) / 8.
+ * flags: TUNNEL_BACK_COLOR or TUNNEL_KEEP_BACK (in bits 0xFF0F: where no
+ *   texture lies, the pixel takes backColor or keeps its value) with
+ *   TUNNEL_ROWS_AROUND or TUNNEL_COLUMNS_AROUND (in bits 0xFFF0); other
+ *   combinations give RC_BAD_PARAMETER; bits above 0xFFFF are ignored.
+ * A fourth sample keeps its value. An empty rectangle, or one of a single
+ * row with TUNNEL_ROWS_AROUND (column with TUNNEL_COLUMNS_AROUND), has no
+ * wall to draw: unchanged, RC_SUCCESS. The centre is in orientation-1
+ * coordinates.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, nearFade, farFade, rotation,
+ * flags, fadeDistance.
+ * No random draws: the same arguments and picture give the same pixels.
+ */
+#define TUNNEL_BACK_COLOR 0x1u
+#define TUNNEL_KEEP_BACK 0x2u
+#define TUNNEL_ROWS_AROUND 0x10u
+#define TUNNEL_COLUMNS_AROUND 0x20u
+
+FX_EXPORT int FX_API Fx_TunnelBitmap(BitmapRecord *bitmap, POINT centre, int32_t offset, int32_t eyeDistance,
+                                     int32_t radius, int32_t repeatCount, int32_t rotation, uint32_t depthScale,
+                                     uint32_t nearFade, uint32_t farFade, int32_t fadeDistance, uint32_t fadeColor,
+                                     uint32_t backColor, uint32_t flags);
+
+/* ---- Plane ----------------------------------------------------------------
+ * Shows the picture as the texture of up to four endless planes seen from
+ * an eye inside a corridor: a floor below and a ceiling above the eye, a
+ * wall to its left and one to its right, each planeDistance from it. The
+ * ray from the eye through each pixel of the processing rectangle (the
+ * picture focalDistance in front of the eye, turned by angle) takes the
+ * texture where it first meets an enabled plane, floor and ceiling before
+ * walls: the rectangle as it was, repeated along the depth, averaged over
+ * the texels between a pixel and its neighbour, and faded towards fogColor
+ * with the ray's length.
+ *
+ * centerX, centerY: the eye, bitmap coordinates (orientation 1), any value.
+ * depthOffset: texture pixels added to the depth (any sign).
+ * focalDistance: pixels, any value; planeDistance: pixels (unsigned).
+ * repeatCount: -1 repeats the texture without end; n >= 0 draws copies
+ *   0 .. n - 1 (so 0 none); below -1 RC_BAD_PARAMETER.
+ * angle: hundredths of a degree, -36000..36000, else RC_BAD_PARAMETER; at
+ *   4500 floor and ceiling take one texture column per row.
+ * depthScale: percent stretch along the depth (unsigned).
+ * fogStart, fogEnd: 0..100, fog in percent at ray length 0 and at
+ *   fogDistance * 100 pixels, linear and held to 0..100 (the walls' slope
+ *   scaled by the rectangle's width / height). fogDistance: hundreds of
+ *   pixels; 0 only with fogStart = fogEnd (a constant fog), else
+ *   RC_BAD_PARAMETER.
+ * fogColor, fillColor: converted as for Fx_TunnelBitmap.
+ * flags: PLANE_BACK_COLOR or PLANE_KEEP_BACK in bits 0xFF0F (a pixel that
+ *   meets no enabled plane takes fillColor, or keeps its value; other
+ *   values give RC_BAD_PARAMETER), with any of PLANE_LEFT_WALL,
+ *   PLANE_RIGHT_WALL, PLANE_CEILING, PLANE_FLOOR; bits above 0xFFFF are
+ *   ignored. A pixel whose span leaves the texture is blended with
+ *   fillColor (PLANE_BACK_COLOR) or its own value. Beyond the last copy the
+ *   background is not fogged.
+ * The eye's row sees no floor or ceiling, its column no wall; with
+ * focalDistance 0 the eye's own pixel sees nothing (background). A fourth
+ * sample keeps its value. An empty rectangle is left as it is (RC_SUCCESS).
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, fogStart, fogEnd, angle,
+ * flags, fogDistance.
+ * No random draws: the same arguments and picture give the same pixels.
+ */
+#define PLANE_BACK_COLOR 0x1u
+#define PLANE_KEEP_BACK 0x2u
+#define PLANE_LEFT_WALL 0x10u
+#define PLANE_RIGHT_WALL 0x20u
+#define PLANE_CEILING 0x40u
+#define PLANE_FLOOR 0x80u
+
+FX_EXPORT int FX_API Fx_PlaneBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                    int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount, int32_t angle,
+                                    uint32_t depthScale, uint32_t fogStart, uint32_t fogEnd, int32_t fogDistance,
+                                    uint32_t fogColor, uint32_t fillColor, uint32_t flags);
+
+/* ---- Plane bend -----------------------------------------------------------
+ * The bent variant of Fx_PlaneBitmap: a floor and a ceiling seen from an
+ * eye, through a view in which the eye's row is drawn on the rectangle's
+ * middle row and the vanishing point moves from the eye's column at the
+ * horizon towards the middle column at the top and bottom rows, by
+ * ((halfH - |row - halfH|) / halfH) ^ (bendFactor / 100). With walls
+ * instead (PLANE_LEFT_WALL, PLANE_RIGHT_WALL) the same is drawn on the
+ * transposed view: the left wall takes the ceiling's place, the right wall
+ * the floor's, and centerX and centerY exchange their roles. Repetitions,
+ * run averaging, fog and colours are those of Fx_PlaneBitmap, except that
+ * the background past the last copy is fogged too.
+ *
+ * Arguments as for Fx_PlaneBitmap, and bendFactor: hundredths, at least 100
+ *   (a linear bend; larger values bend within fewer rows), else
+ *   RC_BAD_PARAMETER.
+ * flags: as for Fx_PlaneBitmap, but walls and floor or ceiling together
+ *   give RC_BAD_PARAMETER. With no plane bit the pixels take fillColor or
+ *   keep their values.
+ * A rectangle of one row (in the view worked on) has no middle to bend
+ * towards and is left as it is (RC_SUCCESS), as is an empty one.
+ * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
+ * storage kind, allocated flag, repeatCount, walls with floor or ceiling,
+ * flags, fogStart, fogEnd, bendFactor, angle, fogDistance.
+ * No random draws: the same arguments and picture give the same pixels.
+ */
+FX_EXPORT int FX_API Fx_PlaneBendBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
+                                        int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount,
+                                        int32_t angle, uint32_t depthScale, uint32_t bendFactor, uint32_t fogStart,
+                                        uint32_t fogEnd, int32_t fogDistance, uint32_t fogColor, uint32_t fillColor,
+                                        uint32_t flags);
 
 #ifdef __cplusplus
 }

@@ -42,8 +42,10 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region (an export that
- *   resizes the bitmap says so).
+ *   rectangle and changes only pixels inside the region. An effect that
+ *   writes its whole rectangle (Fx_PerspectiveBitmap), resizes the bitmap or
+ *   clips to the bounding rectangle only (the lens flare's rays, fx/light.h)
+ *   says so in its family header.
  *
  * Orientation
  *   Effects that need it set orientation 1 for the call and restore the
@@ -75,7 +77,14 @@
  *   16 bits as the level directly. The exceptions: the textures (clouds,
  *   Perlin) and the tile grid (dice, puzzle) scale by 257 and round the grey
  *   level (fx/texture.h, fx/tiles.h); PlatColorToSamples and PlatFillBitmap
- *   scale by 257 and truncate (fx/platform.h).
+ *   scale by 257 and truncate (fx/platform.h), and the diffuse glow takes
+ *   its colour from PlatColorToSamples (fx/artistic.h).
+ *
+ * Storage
+ *   Fx_ColoredPencilBitmapExt copies the image before its checks when asked
+ *   to blend the source back, and in its layered mode gives the caller's
+ *   record new storage holding the result (same size, depth, view and
+ *   region) instead of writing rows in place (fx/artistic.h).
  *
  * Limitations
  *   No colour management: samples are numbers, with no profile, gamma or

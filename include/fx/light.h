@@ -123,6 +123,79 @@ typedef char fx_light_source_is_44_bytes[(sizeof(LightSource) == 44) ? 1 : -1];
 FX_EXPORT int FX_API Fx_LightBitmap(BitmapRecord *bitmap, const LightSource *lights, int32_t count,
                                     uint32_t brightness, uint32_t ambientLevel, uint32_t ambientColor);
 
+/* ---- Bump map ------------------------------------------------------------
+ * Lights the picture as if its surface had the relief of a second image,
+ * the bump map: the slope of the relief's grey levels at each point, lit by
+ * a distant light, scales every colour sample. The relief is placed once at
+ * an offset or repeated over the picture. bumpMap may be the picture
+ * itself; the effect then works from a copy, so the slopes never see
+ * shaded pixels.
+ *
+ * Fx_BumpMapBitmap(bitmap, bumpMap, params)
+ *   The relief is read as 8-bit grey levels, (2R + 5G + B) / 8 of a colour
+ *   relief, in its own current view; the picture is worked on in
+ *   orientation 1 (the caller's orientation is put back on every exit).
+ *
+ * BumpMapParams fields:
+ *   structSize   sizeof(BumpMapParams): 48 where pointers are 32 bits, 56
+ *                on 64-bit hosts.
+ *   azimuth      -360 .. 360 degrees (a negative value counts from 360).
+ *   elevation    0 .. 180 degrees.
+ *   depth        not 0: the light's height term is sin(el) 255 (1530 /
+ *                depth) with integer division (0 from |depth| > 1530;
+ *                negative darkens flat areas to 0).
+ *   bumpX, bumpY offset into the relief, -its width .. its width and -its
+ *                height .. its height.
+ *   destX, destY where the relief is placed on the picture, -width .. width
+ *                and -height .. height. Widths and heights are those of the
+ *                two bitmaps' views as the caller has them.
+ *   tile         nonzero: the relief's region bounds (its whole image
+ *                without a region) repeat over the picture from (destX,
+ *                destY), image column destX taking relief column bumpX mod
+ *                its width; 0: placed once, image column destX taking relief
+ *                column bumpX (negative offsets move the other side).
+ *   outputOffset, inputOffset  -1000 .. 1000 per mille of full scale added
+ *                to the levels after and before the shading.
+ *   heightTable  null, or 256 entries: relief level v becomes the low byte of
+ *                entry v.
+ * Shading of a pixel with relief gradient (nx, ny) (3 x 3 Sobel-like sums,
+ * the relief's last row never among them) and light L = (cos az cos el 255,
+ * sin az cos el 255, Lz): dot = trunc(n . L), shade = dot / trunc(sqrt(nx^2
+ * + ny^2 + Lz)), 0 where dot < 0 or the root is 0, at most 255; a sample s
+ * becomes out[min(in[s] x shade / 255, full)], in and out the level tables
+ * of the offsets. A fourth sample keeps its value.
+ *
+ * Regions: only pixels inside the picture's region change. In single
+ * placement a region on the relief, moved onto the picture, narrows that
+ * for the call; the picture's own region (or none) and the relief's are
+ * back after every exit (putting a region back needs memory: should that
+ * fail, the call returns RC_OUT_OF_MEMORY).
+ *
+ * Checks: null picture (RC_NULL_ARGUMENT), its structure size, grey 32 bits,
+ * storage kind; the same for the relief; null record (RC_NULL_ARGUMENT),
+ * record size (RC_WRONG_STRUCT_SIZE); an offset outside -1000 .. 1000
+ * (RC_BAD_PARAMETER). Any other field out of range, an empty overlap or an
+ * empty relief region make the call a no-op returning RC_SUCCESS. Progress
+ * runs from 0 to 100 percent over the rows shaded; tiled rows are visited in
+ * the order of the relief's rows.
+ */
+typedef struct BumpMapParams {
+    uint32_t structSize; /* sizeof(BumpMapParams) */
+    int32_t azimuth;
+    uint32_t elevation;
+    int32_t depth;
+    int32_t bumpX;
+    int32_t bumpY;
+    int32_t destX;
+    int32_t destY;
+    uint32_t tile;
+    int32_t outputOffset;
+    int32_t inputOffset;
+    const uint32_t *heightTable;
+} BumpMapParams;
+
+FX_EXPORT int FX_API Fx_BumpMapBitmap(BitmapRecord *bitmap, BitmapRecord *bumpMap, const BumpMapParams *params);
+
 /* ---- Functional light ----------------------------------------------------
  * Lights the picture with one of three light models, chosen by the
  * record's flags, in view orientation 1 (the caller's orientation is put

@@ -161,6 +161,64 @@ typedef char fx_plasma_params_is_32_bytes[(sizeof(PlasmaParams) == 32) ? 1 : -1]
 
 FX_EXPORT int FX_API Fx_PlasmaFilterBitmap(BitmapRecord *bitmap, const PlasmaParams *params);
 
+/* ---- Bricks ---------------------------------------------------------------
+ * Turns the picture into a brick wall over the processing rectangle (region
+ * bounds or the whole bitmap), in the current view. A running bond of cells
+ * (brick face plus a bevel on each side) with joints of `gap` pixels is laid
+ * from the rectangle's top-left corner; every second brick row is shifted by
+ * rowShift. Bevel pixels are darkened or brightened by the light (mitred
+ * corners), the joints keep the picture or take the colour, and finally
+ * every pixel is lit by the slopes of a relief: brick faces and mortar carry
+ * noise textures (roughness, then smoothing), bevels are flat. A flat relief
+ * (no roughness, no bevel) scales every byte by 225/255.
+ *
+ * brickWidth, brickHeight: face size in pixels, at most the rectangle's
+ *   width and height. bevel, gap: pixels, 0 or more. The periods
+ *   brickWidth + 2 bevel + gap and brickHeight + 2 bevel + gap must not be 0.
+ *   Bevels above 2^27 pixels give RC_OUT_OF_MEMORY.
+ * xOffset: phase of the tiling, taken modulo the horizontal period; yOffset
+ *   modulo the vertical period less one (so period - 1 counts as 0; with a
+ *   period of 1 the phase is 0); rowShift modulo the horizontal period.
+ * angle: 0..360 degrees, where the light comes from: 0 lights the left
+ *   bevels, 90 the bottom ones, 180 the right, 270 the top (360 is 0).
+ * mortarRoughness, brickRoughness: 0..300, grain of the two textures (noise
+ *   of amount x 1/1000 of full scale); mortarSmoothing, brickSmoothing:
+ *   0..10, box filter radius over the grain (no grain: not used).
+ * color: the mortar colour with BRICKS_PAINT_MORTAR (else mid-grey 0x808080
+ *   fills the textures and bevels of the relief); on a grey bitmap its level
+ *   (5G + 2R + B + 4) / 8. Its bits 24..31 are the fourth sample's value.
+ * flags: a bevel profile, BRICKS_PROFILE_FLAT (each side one shade),
+ *   BRICKS_PROFILE_RAMP (shades ramp across the bevel), BRICKS_PROFILE_REVERSED
+ *   (ramps from the middle of the bevel), | BRICKS_PAINT_MORTAR. Bits above 7
+ *   are ignored.
+ * Arithmetic is byte by byte: the two bytes of a 16-bit sample are shaded
+ *   and lit separately (at roughness 0 a picture of 8-bit values x 257 gives
+ *   the 8-bit result x 257), and a fourth sample is shaded and lit like the
+ *   others.
+ * Writes: whole rows of the rectangle, also with a region attached (pixels
+ *   of the rectangle outside the region change); nothing outside it.
+ * No PlatRand draws (the grain is a fixed hash of the position); progress
+ *   from 0 to 100 over the tiling rows, none while the textures are made or
+ *   the relief lights the picture.
+ * Checks: null bitmap, structure size, grey 32 bits, then RC_BAD_PARAMETER
+ *   for brickWidth, brickHeight, angle, brickRoughness, mortarRoughness,
+ *   brickSmoothing, mortarSmoothing, flags & 0xF0 above 0x10, a profile above
+ *   2, then a negative bevel or gap or an empty period. The allocated flag
+ *   and the storage kind are left to the row access.
+ */
+#define BRICKS_PROFILE_FLAT 0u
+#define BRICKS_PROFILE_RAMP 1u
+#define BRICKS_PROFILE_REVERSED 2u
+#define BRICKS_PAINT_MORTAR 0x10u
+
+FX_EXPORT int FX_API Fx_BricksTextureBitmap(BitmapRecord *bitmap, uint32_t brickWidth,
+                                            uint32_t brickHeight, uint32_t xOffset,
+                                            uint32_t yOffset, int32_t bevel, int32_t gap,
+                                            uint32_t angle, uint32_t rowShift,
+                                            uint32_t mortarRoughness, uint32_t mortarSmoothing,
+                                            uint32_t brickRoughness, uint32_t brickSmoothing,
+                                            uint32_t color, uint32_t flags);
+
 /* ---- Canvas ---------------------------------------------------------------
  * Prints the picture onto a canvas texture: a copy of the canvas bitmap's
  * processing rectangle (its region's bounds, or all of it), stretched over

@@ -96,6 +96,226 @@ FX_EXPORT int FX_API Fx_DiceEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, u
 FX_EXPORT int FX_API Fx_PuzzleEffectBitmap(BitmapRecord *bitmap, uint32_t sizeA, uint32_t sizeB,
                                            uint32_t seed, uint32_t flags, uint32_t color);
 
+/* ---- Ring ----------------------------------------------------------------
+ * Cuts concentric rings around a centre out of the picture and turns each
+ * ring by its own angle, like the rings of a combination lock. Ring i
+ * (0 = innermost) holds the pixels at whole distances m from the centre
+ * with width x (i + 1) <= m < width x (i + 2) (the outer edge
+ * width x (count + 1) belongs to the last ring); each takes the pixel its
+ * position turned by the ring's angle lands on. Pixels closer than width
+ * or farther than width x (count + 1) keep their place.
+ *
+ * center: 0 .. width, 0 .. height of the bitmap (view pixels).
+ * size: 2 .. D, D the bitmap's diagonal (truncated). With RING_SIZE_WIDTH
+ *   the ring width; with RING_SIZE_RADIUS the outer radius of all rings:
+ *   width = size / (count + 1), or, when that is below 2, width 2 and
+ *   count = size rings. One of the two flags is required.
+ * count: 1 .. D / 2 rings.
+ * seed: 0 .. 500 for the random angles (whole degrees, one PlatRand draw
+ *   per ring, innermost first); 0 seeds from PlatTickCount. The draws are
+ *   made, and the generator left where they leave it, also when the rings
+ *   miss the rectangle.
+ * angle: -18000 .. 18000, 1/100 degree: with RING_PROGRESSIVE ring i turns
+ *   by (i + 1) x angle instead of at random.
+ * color: fill for a turned position outside the processing rectangle,
+ *   unless RING_EDGE_REPLICATE (take the nearest pixel of the rings' box)
+ *   or RING_EDGE_KEEP (leave the pixel) is set; DrawTileGrid's colour
+ *   rule (grey: (2R + 5G + B + 4) >> 3; x 257 at 16 bits, bit 0x4000000
+ *   giving a 16-bit level directly).
+ * flags: RING_*, at most 530.
+ * Region: the rings are clipped to the region's bounding rectangle, not to
+ * the region's shape. A fourth sample keeps its value.
+ * Checks: null bitmap, structure size, grey 32 bits, storage kind; then,
+ * in orientation 1, RC_BAD_PARAMETER for the centre, seed, flags, angle,
+ * size, count, and for neither size flag. Failures later on pass on the
+ * platform's code (RC_OUT_OF_MEMORY for an allocation).
+ */
+#define RING_EDGE_REPLICATE 0x1u
+#define RING_EDGE_KEEP 0x2u
+#define RING_PROGRESSIVE 0x10u
+#define RING_SIZE_WIDTH 0x100u
+#define RING_SIZE_RADIUS 0x200u
+
+FX_EXPORT int FX_API Fx_RingEffectBitmap(BitmapRecord *bitmap, POINT center, uint32_t size, uint32_t count,
+                                         uint32_t seed, uint32_t color, int32_t angle, uint32_t flags);
+
+/* ---- Glass ---------------------------------------------------------------
+ * The picture as seen through a wall of glass blocks: each block shows the
+ * picture around its own centre at half size (the source runs twice as
+ * fast as the output and falls back a block at each border). Block centres
+ * lie on the rectangle's left and top edges and every block after them;
+ * the first blocks are half blocks. Near the right and bottom edges, where
+ * the source would pass the rectangle, pixels show themselves. A pixel is
+ * moved whole, a fourth sample with it. Rows above the rectangle are never
+ * read.
+ *
+ * sizeA: with GLASS_WIDTH_COUNT the number of blocks across, 2 .. W / 2
+ *   (block width W / 2 x 2 / sizeA, halves truncated); with
+ *   GLASS_WIDTH_SIZE the block width in pixels, 1 .. W / 2. sizeB likewise
+ *   down, with GLASS_HEIGHT_COUNT or GLASS_HEIGHT_SIZE.
+ * flags: one width and one height flag (0x11, 0x12, 0x21, 0x22); bits
+ *   from 16 up are ignored.
+ * A block of 1 pixel or less either way changes nothing (RC_SUCCESS): a
+ * size of 1, or a negative count. A negative size is rejected.
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits,
+ * storage kind, allocated flag; then, on the rectangle in orientation 1,
+ * RC_BAD_PARAMETER for a size of 0 or beyond half the rectangle, a count
+ * below 2 and the flags; the no-op; RC_EMPTY_REGION; RC_BAD_PARAMETER for
+ * a block beyond half the rectangle.
+ */
+#define GLASS_WIDTH_COUNT 0x1u
+#define GLASS_WIDTH_SIZE 0x2u
+#define GLASS_HEIGHT_COUNT 0x10u
+#define GLASS_HEIGHT_SIZE 0x20u
+
+FX_EXPORT int FX_API Fx_GlassEffectBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t flags);
+
+/* ---- Mosaic tiles --------------------------------------------------------
+ * Lays hand-drawn-looking grout over the picture, as if it were set in
+ * tiles: a grid of wavy lines, or wavy circles crossed by jittered rays
+ * around a centre. The lines are drawn with a solid pen (smooth curves
+ * through every third of their points) on a layer of the background
+ * colour, the size of the processing rectangle; every sample v of the
+ * rectangle then becomes min(full, x t + x v), x = mix / 100, t the
+ * layer's sample (x 257 at 16 bits); a fourth sample is kept. On a grey
+ * picture the layer is grey, (2R + 5G + B) / 8. The whole rectangle is
+ * mixed, also outside a region's shape. With a shadow bit Fx_AddShadowBitmap
+ * then runs with (shadowA, shadowB, 0 for 0x10 or 1 for 0x20) and its
+ * progress switched off; its failure is the result.
+ *
+ * The wobble of the lines comes from PlatRand, which this effect does not
+ * seed: the lines depend on earlier draws on the thread (PlatSrand first
+ * for a repeatable picture).
+ *
+ * MosaicTilesParams (48 bytes, structSize 48):
+ *   mix         0 .. 100 percent (50: the mean; 100: the sum, clamped; 0:
+ *               black).
+ *   penWidth    1 .. 15 pixels.
+ *   tileWidth   grid: column spacing in pixels, 1 or more; circles: the
+ *               angle between rays in degrees, 1 .. 360.
+ *   tileHeight  grid: row spacing in pixels, 1 or more; circles: the ring
+ *               spacing, 1 .. D, D = trunc(sqrt(W^2 + H^2 + 1)).
+ *   centerX, centerY  circles: the centre in the rectangle (0, 0 its top
+ *               left), 0 .. W and 0 .. H.
+ *   flags       bits 0..3: 0 grid, 1 circles, 2 .. 15 no lines (the plain
+ *               background is mixed in); bits 4..5: shadow form 0x10 or
+ *               0x20; at most 33. Odd kinds are checked as circles.
+ *   shadowA     0 .. 7, shadowB 0 .. 255 when a shadow bit is set.
+ *   lineColor, backColor  0x00BBGGRR.
+ * The grid's lines lie at 0, tileHeight, 2 tileHeight ... H (and across
+ * alike), each 1 .. 5 pixels below (right of) its place.
+ * An empty processing rectangle changes nothing (RC_SUCCESS).
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits;
+ * params null RC_BAD_PARAMETER, its size RC_WRONG_STRUCT_SIZE; then, on
+ * the rectangle in orientation 1, RC_BAD_PARAMETER for the fields above.
+ */
+typedef struct MosaicTilesParams {
+    uint32_t structSize; /* 48 */
+    uint32_t mix;
+    uint32_t penWidth;
+    uint32_t tileWidth;
+    uint32_t tileHeight;
+    int32_t centerX, centerY;
+    uint32_t flags;
+    uint32_t shadowA, shadowB;
+    uint32_t lineColor, backColor;
+} MosaicTilesParams;
+
+FX_EXPORT int FX_API Fx_MosaicTilesBitmap(BitmapRecord *bitmap, const MosaicTilesParams *params);
+
+/* ---- Roman mosaic --------------------------------------------------------
+ * Redraws the processing rectangle as irregular four-cornered stones set in
+ * grout: every stone a filled polygon in the colour of the picture under
+ * one of its corners, drawn on a 24-bit layer of grout that then replaces
+ * the rectangle (inside a region only; a fourth sample becomes the
+ * maximum). With a shadow bit Fx_AddShadowBitmap follows (shadowA,
+ * shadowB, 0 for 0x10 or 1 for 0x20) with progress off.
+ *
+ * flags: bits 0..3 the type, bits 4..5 the shadow form; at most 0x22.
+ *   0: stones in rows and columns; stoneWidth 2 .. W / 2, stoneHeight
+ *      2 .. H / 2. The step is the stone plus the gap (minus the gap once
+ *      the stone reaches half the side less 15); the rest is spread over
+ *      the stones and the grid centred (stones of 10 with gap 4 across 200
+ *      pixels step by 14 and start 2 pixels in). Each corner wanders
+ *      inwards by 1 .. max(gap / 2, 1) pixels; the colour is the picture's
+ *      under the first corner.
+ *   1: rings of stones around the rectangle's centre out to half its
+ *      diagonal; stoneWidth 2 .. R (R = trunc(sqrt(hw^2 + hh^2) + 1) / 2,
+ *      hw = W / 2, hh = H / 2) is a stone's arc and depth; the colour is
+ *      the picture's under the last corner (the nearest pixel where that
+ *      lies outside).
+ *   2: rings fitted to the shorter side, as a disc (with a band of grout)
+ *      in a field of type-0 stones; both sizes checked. Without room for
+ *      one ring there is no disc.
+ *   3 .. 15: nothing is drawn (RC_SUCCESS), the gap and shadow still
+ *      checked.
+ * gap: 1 .. 15 pixels of grout (at least 2 between ring stones).
+ * shadowA 0 .. 7, shadowB 0 .. 255 when a shadow bit is set.
+ * groutColor: 0x00BBGGRR; grey rows get (2R + 5G + B + 4) >> 3.
+ * The stones' wander and the rings' start angles come from PlatRand, which
+ * this effect does not seed.
+ * Checks: null bitmap RC_NULL_ARGUMENT, structure size, grey 32 bits; then,
+ * on the rectangle in orientation 1, RC_BAD_PARAMETER for the flags, the
+ * sizes by type, the gap, the shadow arguments, and (types 0 and 2) a
+ * stone no wider than the gap where the step would be stone - gap.
+ */
+FX_EXPORT int FX_API Fx_RomanMosaicBitmap(BitmapRecord *bitmap, uint32_t stoneWidth, uint32_t stoneHeight,
+                                          uint32_t gap, uint32_t shadowA, uint32_t shadowB, uint32_t groutColor,
+                                          uint32_t flags);
+
+/* ---- Pixelate ------------------------------------------------------------
+ * Cuts the processing rectangle into cells and gives every pixel its
+ * cell's maximum, minimum or average colour (sample by sample), mixed with
+ * its own: s' = ((100 - opacity) x s + opacity x cell) / 100, truncated.
+ * Cells are rectangles, or sectors of rings around a centre. Pixels outside
+ * a region but inside its bounds count towards their cells but are not
+ * changed. A fourth sample is neither counted nor changed. The average is
+ * truncated.
+ *
+ * flags: one mode (bits 0..3), one cell kind, and the size flags:
+ *   PIXELATE_RECT_CELLS: sizeA is the cell width in pixels, or with
+ *     PIXELATE_WIDTH_COUNT the number of cells across (W / sizeA wide, a
+ *     fraction allowed: 3 across 10 pixels gives columns 0-3, 4-6, 7-9);
+ *     sizeB likewise the cell height, or with PIXELATE_HEIGHT_COUNT the
+ *     number of cell rows. Sizes in pixels beyond the rectangle are clamped
+ *     to it; a count beyond it is RC_VALUE_OUT_OF_RANGE.
+ *   PIXELATE_POLAR_CELLS: sizeA is the sector angle in degrees (at most
+ *     360), or with PIXELATE_WIDTH_COUNT the number of sectors (1 .. 360);
+ *     sizeB the ring width in pixels, or with PIXELATE_HEIGHT_COUNT the
+ *     number of rings out to the farthest corner D of the rectangle. Ring 0
+ *     is one cell; the farthest pixels fall in the last ring. A ring width
+ *     beyond D gives one ring over everything. center: pixels of the
+ *     view, from one pixel left of and above the rectangle to its right and
+ *     bottom edges (RC_VALUE_OUT_OF_RANGE outside).
+ *   The size flags must form one valid group: flags & 0xFF300 is
+ *   PIXELATE_WIDTH_COUNT or PIXELATE_WIDTH_SIZE, or flags & 0xFFC00 is
+ *   PIXELATE_HEIGHT_SIZE or PIXELATE_HEIGHT_COUNT; bits 12 .. 19 fail both.
+ *   Only the two COUNT flags change the arithmetic.
+ * sizeA, sizeB: above 0 (RC_VALUE_OUT_OF_RANGE otherwise).
+ * opacity: 0 .. 100; 0 returns RC_SUCCESS at once. Rectangular cells with
+ *   sizeA = sizeB = 1 and no PIXELATE_WIDTH_COUNT change nothing either.
+ * Tables too large to hold (ring counts by the million) give
+ * RC_OUT_OF_MEMORY.
+ * Checks: null bitmap RC_BITMAP_NOT_ALLOCATED, allocated flag, structure
+ * size, grey 32 bits, storage kind; RC_BAD_PARAMETER for the size flags,
+ * the cell kind; opacity 0 returns; RC_BAD_PARAMETER for opacity above 100
+ * or a mode above 2; then, in orientation 1, RC_EMPTY_REGION for an empty
+ * region, RC_VALUE_OUT_OF_RANGE for a size of 0 or less, a count beyond the
+ * rectangle (or 360 sectors) and a polar centre outside.
+ */
+#define PIXELATE_MAX 0x0u
+#define PIXELATE_MIN 0x1u
+#define PIXELATE_AVERAGE 0x2u
+#define PIXELATE_RECT_CELLS 0x10u
+#define PIXELATE_POLAR_CELLS 0x20u
+#define PIXELATE_WIDTH_COUNT 0x100u
+#define PIXELATE_WIDTH_SIZE 0x200u
+#define PIXELATE_HEIGHT_COUNT 0x400u
+#define PIXELATE_HEIGHT_SIZE 0x800u
+
+FX_EXPORT int FX_API Fx_PixelateBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t opacity,
+                                       POINT center, uint32_t flags);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,10 +14,10 @@ uint8 or uint16. The input is never changed unless it is also `out`, and
 then only when the effect succeeds.
 
 Arguments: integers; colours as 0x00BBGGRR, "#rrggbb" or (r, g, b); flags as
-a number, "NAME|NAME" or a list of names; points as (x, y), None for the
-centre of the image; lists as sequences. Keyword-only options: region (a
-boolean H x W mask, or ("rect" | "ellipse", x, y, w, h), or ("polygon",
-[(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
+a number, "NAME|NAME" or a list of names; points as (x, y) or "centre"
+(the image's centre); lists as sequences. None, or an argument left out,
+takes the catalog's default. Keyword-only options: region (a boolean H x W mask, or
+("rect" | "ellipse", x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
 argument of its own takes the keyword instead, use fx.seed), out, progress (a
 callable given each percentage; returning False cancels).
 
@@ -195,7 +195,7 @@ def _format(arg, v):
             return "|".join(str(f) for f in v)
         return str(_integer(v))
     if t == "point":
-        if v is None:
+        if v is None or v == "centre":
             return "centre"
         x, y = v
         return f"{_integer(x)},{_integer(y)}"

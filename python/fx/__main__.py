@@ -74,7 +74,7 @@ def _value(kind, text):
     if kind in ("int", "uint"):
         return int(text, 0)
     if kind == "point":
-        return None if text == "centre" else tuple(int(v, 0) for v in text.split(","))
+        return "centre" if text == "centre" else tuple(int(v, 0) for v in text.split(","))
     if kind == "int_list":
         return [int(v, 0) for v in text.split(",")] if text else []
     if kind == "point_list":

@@ -31,6 +31,54 @@ struct GlowSettings {
     int32_t GrainAmplitude() const { return static_cast<int32_t>((grain * 255 + 500) / 1000); }
 };
 
+// The row convolution is compiled twice on x86, for the baseline and for
+// AVX2, and the processor is asked once which to use (integer sums: the
+// same values either way).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FX_HAVE_WIDE_CONVOLUTION 1
+#else
+#define FX_HAVE_WIDE_CONVOLUTION 0
+#endif
+
+// sums[x] = w[r] p[x + r] + sum over l < r of w[l] (p[x + l] + p[x + 2r - l])
+// for x in left .. right - 1, p the row with r repeated samples either side.
+[[gnu::always_inline]] inline void ConvolveBody(uint32_t *__restrict sums, const uint8_t *__restrict padded,
+                                                const uint16_t *__restrict w, int32_t r, int32_t left, int32_t right) {
+    for (int32_t x = left; x < right; ++x) sums[x] = uint32_t{w[r]} * padded[x + r];
+    for (int32_t l = 0; l < r; ++l) {
+        const uint32_t weight = w[l];
+        const uint8_t *a = padded + l, *b = padded + 2 * r - l;
+        for (int32_t x = left; x < right; ++x) sums[x] += weight * (uint32_t{a[x]} + b[x]);
+    }
+}
+
+void ConvolveBaseline(uint32_t *__restrict sums, const uint8_t *__restrict padded, const uint16_t *__restrict w,
+                      int32_t r, int32_t left, int32_t right) {
+    ConvolveBody(sums, padded, w, r, left, right);
+}
+
+#if FX_HAVE_WIDE_CONVOLUTION
+[[gnu::target("avx2")]] void ConvolveWide(uint32_t *__restrict sums, const uint8_t *__restrict padded,
+                                          const uint16_t *__restrict w, int32_t r, int32_t left, int32_t right) {
+    ConvolveBody(sums, padded, w, r, left, right);
+}
+#endif
+
+using ConvolveKernel = void (*)(uint32_t *, const uint8_t *, const uint16_t *, int32_t, int32_t, int32_t);
+
+// Asked once per process; a thread-safe static, so concurrent first calls agree.
+ConvolveKernel ChooseConvolve() {
+#if FX_HAVE_WIDE_CONVOLUTION
+    static const ConvolveKernel kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? ConvolveWide : ConvolveBaseline;
+    }();
+    return kernel;
+#else
+    return ConvolveBaseline;
+#endif
+}
+
 // The Gaussian of the settings' sigma; its total weight is the divisor.
 class Kernel {
   public:
@@ -49,13 +97,7 @@ class Kernel {
     void BlurRow(uint8_t *row, int32_t width, int32_t left, int32_t right, uint32_t *sums, uint8_t *padded) const {
         const int32_t r = radius_;
         for (int32_t i = 0; i < width + 2 * r; ++i) padded[i] = row[std::clamp(i - r, 0, width - 1)];
-        const uint16_t *w = weights_.get();
-        for (int32_t x = left; x < right; ++x) sums[x] = uint32_t{w[r]} * padded[x + r];
-        for (int32_t l = 0; l < r; ++l) {
-            const uint32_t weight = w[l];
-            const uint8_t *a = padded + l, *b = padded + 2 * r - l;
-            for (int32_t x = left; x < right; ++x) sums[x] += weight * (uint32_t{a[x]} + b[x]);
-        }
+        ChooseConvolve()(sums, padded, weights_.get(), r, left, right);
         const auto d = static_cast<uint32_t>(divisor_);
         for (int32_t x = left; x < right; ++x) row[x] = static_cast<uint8_t>(std::min<uint32_t>(255, sums[x] / d));
     }

@@ -19,6 +19,7 @@ struct GlowParams {
     int64_t n = 0;
     uint32_t gain = 0;
     uint32_t level = 0;
+    double inverse = 0; // 1 / (N * N - 1)
 };
 
 // Samples below the centre value: how many, and their sum.
@@ -30,7 +31,6 @@ struct Below {
 struct Histogram8 {
     uint64_t bins[256];
 
-    void Clear() { std::memset(bins, 0, sizeof bins); }
     void Add(uint32_t v, int64_t times) { bins[v] += static_cast<uint64_t>(times); }
     uint64_t At(uint32_t v) const { return bins[v]; }
     // Count and sum of the samples in lo .. hi - 1.
@@ -53,7 +53,6 @@ struct Histogram16 {
     };
     Table tables[256];
 
-    void Clear() { std::memset(tables, 0, sizeof tables); }
     void Add(uint32_t v, int64_t times) {
         Table &t = tables[v >> 8];
         t.low[v & 0xFF] += static_cast<uint64_t>(times);
@@ -123,71 +122,136 @@ void CountWindow(H &h, const uint8_t *const *window, int64_t n, int64_t x, int64
     }
 }
 
+// floor(x / m) for a quotient below 2^16 and x, m < 2^64, without a 64-bit
+// division per sample: a double estimate, corrected to the exact value.
+uint64_t Quotient(uint64_t x, uint64_t m, double inverse) {
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(x) * inverse);
+    while (q > 0 && q * m > x) --q;
+    while ((q + 1) * m <= x) ++q;
+    return q;
+}
+
 template <class T>
 struct GlowTraits;
 template <>
 struct GlowTraits<uint8_t> {
     using Histogram = Histogram8;
-    // u = min(255, gain (S div m)), kept when above the level.
+    // u = min(255, gain (S div m)), kept when above the level; S <= 255 m.
     static uint32_t Output(uint64_t s, uint64_t m, const GlowParams &p) {
-        const uint64_t u = std::min<uint64_t>(255, uint64_t{p.gain} * (s / m));
+        const uint64_t u = std::min<uint64_t>(255, uint64_t{p.gain} * Quotient(s, m, p.inverse));
         return u > p.level ? static_cast<uint32_t>(u) : 0;
     }
 };
 template <>
 struct GlowTraits<uint16_t> {
     using Histogram = Histogram16;
-    // u = min(65535, (gain S) div m), kept when it reaches the level.
+    // u = min(65535, (gain S) div m), kept when it reaches the level. The
+    // product is compared with 65535 m before it is divided (both fit in 128
+    // bits; 65535 m, m < 2^48, in 64).
     static uint32_t Output(uint64_t s, uint64_t m, const GlowParams &p) {
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(p.gain) * s / m;
-        const uint64_t u = scaled > 65535 ? 65535 : static_cast<uint64_t>(scaled);
+        const unsigned __int128 product = static_cast<unsigned __int128>(p.gain) * s;
+        const uint64_t u = product >= static_cast<unsigned __int128>(65535) * m
+                               ? 65535
+                               : Quotient(static_cast<uint64_t>(product), m, p.inverse);
         return u >= p.level ? static_cast<uint32_t>(u) : 0;
     }
 };
 
-// One channel of output row y, pixels left .. right - 1.
-template <class T>
-void GlowChannel(typename GlowTraits<T>::Histogram &h, const uint8_t *const *window, T *out, const RECT &rect,
-                 int64_t width, int32_t step, int32_t ch, const GlowParams &p) {
+// Channels first .. first + K - 1 of output row y, pixels left .. right - 1,
+// each with its own histogram; K channels slide together so that their
+// updates overlap.
+template <class T, int K>
+int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *window, T *out, const RECT &rect,
+                  int64_t width, int32_t step, int32_t first, const GlowParams &p) {
     const int64_t n = p.n;
     const uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(n), m = total - 1;
-    const T *centreRow = reinterpret_cast<const T *>(window[(n - 1) / 2]);
-    CountWindow<T>(h, window, n, rect.left, width, step, ch, 1);
-    uint64_t sum = h.Range(0, SampleTraits<T>::kMax + 1).sum;
-    uint32_t c = centreRow[int64_t{rect.left} * step + ch];
-    Below below = h.Range(0, c);
+    const T *centreRow = reinterpret_cast<const T *>(window[(n - 1) / 2]) + first;
+    T *outRow = out + first;
+    uint64_t sum[K];
+    uint32_t c[K];
+    Below below[K];
+    for (int k = 0; k < K; ++k) {
+        if constexpr (sizeof(T) == 1) {
+            // Clears the histogram and counts the window of the first pixel.
+            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window),
+                                                   rect.left * step + first + k, h[k].bins,
+                                                   static_cast<uint32_t>((n - 1) / 2), static_cast<uint32_t>(n / 2 + 1),
+                                                   static_cast<uint32_t>(n), total, static_cast<int32_t>(width),
+                                                   first + k, step);
+            if (rc != RC_SUCCESS) return rc;
+        } else {
+            CountWindow<T>(h[k], window, n, rect.left, width, step, first + k, 1);
+        }
+        sum[k] = h[k].Range(0, SampleTraits<T>::kMax + 1).sum;
+        c[k] = centreRow[int64_t{rect.left} * step + k];
+        below[k] = h[k].Range(0, c[k]);
+    }
     for (int64_t x = rect.left;;) {
-        // S = sum over the window of |v - c|, from the samples below and above c.
-        const uint64_t equal = h.At(c);
-        const uint64_t aboveCount = total - below.count - equal, aboveSum = sum - below.sum - uint64_t{c} * equal;
-        const uint64_t s = (uint64_t{c} * below.count - below.sum) + (aboveSum - uint64_t{c} * aboveCount);
-        out[x * step + ch] = static_cast<T>(GlowTraits<T>::Output(s, m, p));
+        for (int k = 0; k < K; ++k) {
+            // S = sum over the window of |v - c|, from the samples below and above c.
+            const uint64_t equal = h[k].At(c[k]);
+            const uint64_t aboveCount = total - below[k].count - equal;
+            const uint64_t aboveSum = sum[k] - below[k].sum - uint64_t{c[k]} * equal;
+            const uint64_t s = (uint64_t{c[k]} * below[k].count - below[k].sum) + (aboveSum - uint64_t{c[k]} * aboveCount);
+            outRow[x * step + k] = static_cast<T>(GlowTraits<T>::Output(s, m, p));
+        }
         if (++x >= rect.right) break;
         // Slide: the column x - 1 - (N - 1) / 2 leaves, x + N / 2 enters.
-        const int64_t leaving = std::max<int64_t>(x - 1 - (n - 1) / 2, 0), entering = std::min<int64_t>(x + n / 2, width - 1);
+        const int64_t leaving = std::max<int64_t>(x - 1 - (n - 1) / 2, 0);
+        const int64_t entering = std::min<int64_t>(x + n / 2, width - 1);
         if (leaving != entering)
             for (int64_t r = 0; r < n; ++r) {
-                const T *row = reinterpret_cast<const T *>(window[r]);
-                const uint32_t gone = row[leaving * step + ch], come = row[entering * step + ch];
-                h.Add(gone, -1);
-                h.Add(come, 1);
-                sum += uint64_t{come} - uint64_t{gone};
-                if (gone < c) below.count -= 1, below.sum -= gone;
-                if (come < c) below.count += 1, below.sum += come;
+                const T *row = reinterpret_cast<const T *>(window[r]) + first;
+                const T *gonePixel = row + leaving * step, *comePixel = row + entering * step;
+                for (int k = 0; k < K; ++k) {
+                    const uint32_t gone = gonePixel[k], come = comePixel[k];
+                    if (gone == come) continue; // flat areas: nothing moves
+                    h[k].Add(gone, -1);
+                    h[k].Add(come, 1);
+                    sum[k] += uint64_t{come} - uint64_t{gone};
+                    const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
+                    below[k].count += comeBelow - goneBelow;
+                    below[k].sum += (uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow));
+                }
             }
         // Re-centre on the new sample: the bins between the two values change sides.
-        const uint32_t next = centreRow[x * step + ch];
-        if (next > c) {
-            const Below moved = h.Range(c, next);
-            below.count += moved.count, below.sum += moved.sum;
-        } else if (next < c) {
-            const Below moved = h.Range(next, c);
-            below.count -= moved.count, below.sum -= moved.sum;
+        for (int k = 0; k < K; ++k) {
+            const uint32_t next = centreRow[x * step + k];
+            if (next > c[k]) {
+                const Below moved = h[k].Range(c[k], next);
+                below[k].count += moved.count, below[k].sum += moved.sum;
+            } else if (next < c[k]) {
+                const Below moved = h[k].Range(next, c[k]);
+                below[k].count -= moved.count, below[k].sum -= moved.sum;
+            }
+            c[k] = next;
         }
-        c = next;
     }
-    // Empty the histogram for the next channel by taking the last window out.
-    CountWindow<T>(h, window, n, rect.right - 1, width, step, ch, -1);
+    // The 16-bit histograms are emptied for the next row by taking the last
+    // window out again.
+    if constexpr (sizeof(T) == 2)
+        for (int k = 0; k < K; ++k) CountWindow<T>(h[k], window, n, rect.right - 1, width, step, first + k, -1);
+    return RC_SUCCESS;
+}
+
+// 8-bit samples slide every channel of a pixel together (a histogram each);
+// the larger 16-bit histograms go one channel at a time.
+template <class T>
+int GlowRow(uint8_t *histograms, const uint8_t *const *window, T *out, const RECT &rect, int64_t width, int32_t step,
+            const GlowParams &p) {
+    using H = typename GlowTraits<T>::Histogram;
+    H *h = reinterpret_cast<H *>(histograms);
+    if constexpr (sizeof(T) == 2) {
+        for (int32_t ch = 0; ch < step; ++ch)
+            if (int rc = GlowChannels<T, 1>(h, window, out, rect, width, step, ch, p); rc != RC_SUCCESS) return rc;
+        return RC_SUCCESS;
+    } else if (step == 1) {
+        return GlowChannels<T, 1>(h, window, out, rect, width, step, 0, p);
+    } else if (step == 3) {
+        return GlowChannels<T, 3>(h, window, out, rect, width, step, 0, p);
+    } else {
+        return GlowChannels<T, 4>(h, window, out, rect, width, step, 0, p);
+    }
 }
 
 int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
@@ -196,12 +260,14 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     RowAccess access;
     if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
     const bool wide = access.bitsPerSample() == 16;
-    Block<uint8_t> histogram;
-    if (!histogram.Allocate(wide ? sizeof(Histogram16) : sizeof(Histogram8), FX_HERE)) return RC_OUT_OF_MEMORY;
-    // Cleared once: each channel takes its last window out again.
-    if (wide) reinterpret_cast<Histogram16 *>(histogram.get())->Clear();
-    else reinterpret_cast<Histogram8 *>(histogram.get())->Clear();
     const int32_t step = access.pixelStep();
+    Block<uint8_t> histograms;
+    const size_t count = wide ? 1 : static_cast<size_t>(step);
+    const size_t bytes = wide ? sizeof(Histogram16) : sizeof(Histogram8);
+    if (!histograms.Allocate(count * bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+    // Cleared once: 16-bit rows take their last windows out again, 8-bit
+    // ones start from PlatInitWindowHistogram, which clears.
+    std::memset(histograms.get(), 0, count * bytes);
     Block<uint8_t> output;
     const size_t outputBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step) * (wide ? 2 : 1);
     if (!output.Allocate(outputBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
@@ -213,16 +279,10 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     const int64_t width = bitmap->width;
     const int rc = slide.Run(access.context(), rect, bitmap->height, output.get(),
                              [&](const uint8_t *const *window, uint8_t *out, int32_t) {
-                                 for (int32_t ch = 0; ch < step; ++ch) {
-                                     if (wide) {
-                                         auto &h = *reinterpret_cast<Histogram16 *>(histogram.get());
-                                         GlowChannel<uint16_t>(h, window, reinterpret_cast<uint16_t *>(out), rect,
-                                                               width, step, ch, p);
-                                     } else {
-                                         auto &h = *reinterpret_cast<Histogram8 *>(histogram.get());
-                                         GlowChannel<uint8_t>(h, window, out, rect, width, step, ch, p);
-                                     }
-                                 }
+                                 if (wide)
+                                     return GlowRow(histograms.get(), window, reinterpret_cast<uint16_t *>(out), rect,
+                                                    width, step, p);
+                                 return GlowRow(histograms.get(), window, out, rect, width, step, p);
                              });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
@@ -251,6 +311,7 @@ extern "C" int FX_API Fx_GlowFilterBitmap(BitmapRecord *bitmap, uint32_t windowS
     if (level > MaxLevel(bitmap)) return RC_BAD_PARAMETER;
     GlowParams p;
     p.n = windowSize;
+    p.inverse = 1.0 / static_cast<double>(uint64_t{windowSize} * windowSize - 1);
     p.gain = gain;
     p.level = bitmap->bitsPerPixel == 12 ? (level << 4) | 0xF : level;
     return GlowBitmap(bitmap, p);

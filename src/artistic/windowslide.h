@@ -38,8 +38,8 @@ class WindowSlide {
     // y still lacks, orders the ring so that window[j] is row
     // y - (N - 1) / 2 + j (clamped), copies row y into `output`, calls
     // compute(window, output, y) and puts `output` as row y. The first
-    // failing get or put ends the slide with its status; an empty rectangle
-    // reads and puts nothing.
+    // failing get, computation or put ends the slide with its status; an
+    // empty rectangle reads and puts nothing.
     template <class Compute>
     int Run(RowContext context, const RECT &rect, int32_t height, uint8_t *output, Compute &&compute) {
         if (rect.top >= rect.bottom) return RC_SUCCESS;
@@ -58,7 +58,8 @@ class WindowSlide {
             PlatOrderRowWindow(reinterpret_cast<void *const *>(ring), reinterpret_cast<void **>(window_.get()),
                              static_cast<int32_t>(n_), static_cast<int32_t>(Slot(y - up - first + down)));
             std::memcpy(output, window_[static_cast<size_t>(up)], rowBytes_);
-            compute(const_cast<const uint8_t *const *>(window_.get()), output, y);
+            if (int rc = compute(const_cast<const uint8_t *const *>(window_.get()), output, y); rc != RC_SUCCESS)
+                return rc;
             const int rc = PlatRowPut(context, output, y, 0, 0);
             if (rc != RC_SUCCESS) return rc;
             y += rc;

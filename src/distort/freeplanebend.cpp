@@ -23,22 +23,47 @@ struct PlaneBend {
     ConvertedColor fill;
 };
 
-// One row: column i takes the source row at i + table[i - left]. Sources
-// left of the rectangle but inside the bitmap are sampled; past its right
-// edge they take the edge mode.
+// What column left + j of every row takes: the two source columns and the
+// weight of the second (the row sampler's own rounding, on a table of one
+// row, where the row weights vanish), or the fill colour, or nothing.
+struct ColumnTap {
+    int32_t a, b;
+    double f;
+    enum Kind : uint8_t { Sample, Fill, Keep } kind;
+};
+
+// x = i + table[i - left]. Sources past the rectangle's right edge or left
+// of the bitmap take the edge mode; with width = right the sampler holds
+// columns to the rectangle's right edge and to 0 below column 0.
+ColumnTap TapFor(double x, const RECT &rect, uint32_t edge) {
+    ColumnTap t{0, 0, 0, ColumnTap::Sample};
+    if ((x >= rect.right || x < 0) && edge != EDGE_REPEAT) {
+        t.kind = edge == EDGE_FILL_COLOR ? ColumnTap::Fill : ColumnTap::Keep;
+        return t;
+    }
+    const int32_t x0 = sampling_detail::Truncate(x, rect.right, &t.f);
+    sampling_detail::Neighbours(x0, rect.right, &t.a, &t.b);
+    return t;
+}
+
 template <class T>
-void BendRow(T *out, uint8_t *source, int32_t step, const RECT &rect, const double *table, const PlaneBend &p) {
-    uint8_t *const rows[1] = {source};
+void BendRow(T *out, const uint8_t *source, int32_t step, const RECT &rect, const ColumnTap *taps,
+             const PlaneBend &p) {
+    const T *src = reinterpret_cast<const T *>(source);
+    const int32_t samples = step == 1 ? 1 : 3;
     for (int32_t i = rect.left; i < rect.right; ++i) {
-        const double x = i + table[i - rect.left];
+        const ColumnTap &t = taps[i - rect.left];
         T *pixel = out + static_cast<ptrdiff_t>(i) * step;
-        if ((x >= rect.right || x < 0) && p.edge != EDGE_REPEAT) {
-            if (p.edge == EDGE_FILL_COLOR) FillPixel(pixel, step, p.fill);
+        if (t.kind == ColumnTap::Keep) continue;
+        if (t.kind == ColumnTap::Fill) {
+            FillPixel(pixel, step, p.fill);
             continue;
         }
-        // With width = right the sampler holds columns to the rectangle's
-        // right edge and to 0 below column 0.
-        SampleBilinear(rows, 1, rect.right, step, pixel, x, 0.0);
+        const ptrdiff_t ia = static_cast<ptrdiff_t>(t.a) * step, ib = static_cast<ptrdiff_t>(t.b) * step;
+        for (int32_t c = 0; c < samples; ++c) {
+            const int32_t p0 = src[ia + c], p1 = src[ib + c];
+            pixel[c] = sampling_detail::ClampSample<T>(p0 + (p1 - p0) * t.f);
+        }
     }
 }
 
@@ -46,15 +71,20 @@ int BendPass(BitmapRecord *bitmap, const PlaneBend &p, int32_t firstPercent, int
     const RECT rect = ProcessingRect(bitmap);
     const int32_t n = rect.right - rect.left;
     Block<double> table;
+    Block<ColumnTap> taps;
     const auto prepare = [&](int32_t) {
-        if (!table.Allocate(static_cast<size_t>(n), FX_HERE)) return RC_OUT_OF_MEMORY;
+        if (!table.Allocate(static_cast<size_t>(n), FX_HERE) || !taps.Allocate(static_cast<size_t>(n), FX_HERE))
+            return RC_OUT_OF_MEMORY;
         ResampleCurve(table.get(), p.curve, p.curveLength, n);
-        for (int32_t j = 0; j < n; ++j) table[static_cast<size_t>(j)] *= p.scale;
+        for (int32_t j = 0; j < n; ++j) {
+            table[static_cast<size_t>(j)] *= p.scale;
+            taps[static_cast<size_t>(j)] = TapFor(rect.left + j + table[static_cast<size_t>(j)], rect, p.edge);
+        }
         return RC_SUCCESS;
     };
     return RunRowPairsRange(bitmap, rect, firstPercent, lastPercent, prepare,
                             [&](auto *out, uint8_t *source, int32_t, int32_t step) {
-                                BendRow(out, source, step, rect, table.get(), p);
+                                BendRow(out, source, step, rect, taps.get(), p);
                             });
 }
 

@@ -49,7 +49,7 @@ void RadWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const RadWa
         const double sx = w.cx + dx * ca - dy * sa;
         double sy = w.cy + dx * sa + dy * ca;
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
-        const double xi = std::trunc(sx), yi = std::trunc(sy);
+        const double xi = Trunc(sx), yi = Trunc(sy);
         if (!(xi <= f.width && yi >= 0 && yi <= f.height && xi >= 0)) {
             if (w.outside == Outside::Fill) {
                 Fill(pixel, f);

@@ -176,14 +176,15 @@ class RowWindow {
     // For each output row of rect in turn: reads the rows the view needs,
     // reads row y into `out`, runs routine(out as uint8_t* or uint16_t*,
     // y, view) and puts the row. The first failing get or put ends the walk
-    // with its status.
+    // with its status. Rows above `lowest` are read as row `lowest`.
     template <class Routine>
-    int Walk(const RowAccess &access, void *out, const RECT &rect, int32_t bitmapHeight, Routine &&routine) {
+    int Walk(const RowAccess &access, void *out, const RECT &rect, int32_t bitmapHeight, Routine &&routine,
+             int32_t lowest = 0) {
         const RowContext ctx = access.context();
         const int32_t first = rect.top - half();
         int32_t s = first, w = 0, o = 0;
         for (int32_t y = rect.top; y < rect.bottom;) {
-            const int32_t source = s < 0 ? 0 : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s);
+            const int32_t source = s < lowest ? lowest : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s);
             int rc = PlatRowGet(ctx, ring_[static_cast<size_t>(w)], source, 0, 0);
             if (rc != RC_SUCCESS) return rc;
             s += rc;

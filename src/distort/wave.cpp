@@ -28,6 +28,7 @@ struct Wave {
     double s1, s2;
     int64_t fineX, fineY; // entries of the fine tables
     const double *dx, *dy; // the fine tables
+    const double *uc, *us; // u cos psi and u sin psi of every column of the rectangle
     Outside outside;
 };
 
@@ -38,15 +39,14 @@ void WaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const Wave &w)
     const double vs = v * w.s, vc = v * w.c;
     const double half = double(f.half);
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
-        const double u = (x - w.rect.left) - w.rw * 0.5;
-        const double X = u * w.c - vs + w.s1 / 2;
-        const double Y = u * w.s + vc + w.s2 / 2;
+        const double X = w.uc[x - w.rect.left] - vs + w.s1 / 2;
+        const double Y = w.us[x - w.rect.left] + vc + w.s2 / 2;
         const double dX = w.dx[TruncHeld(10 * X, 0, w.fineX - 1)];
         const double dY = w.dy[TruncHeld(10 * Y, 0, w.fineY - 1)];
         const double sx = x + dX * w.s + dY * w.c;
         const double sy = dX * w.c - dY * w.s + half;
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
-        const double xi = std::trunc(sx), row = y + std::trunc(sy) - half;
+        const double xi = Trunc(sx), row = y + Trunc(sy) - half;
         if (!(xi <= f.width && xi >= 0 && row >= 0 && row <= f.height)) {
             if (w.outside == Outside::Fill) {
                 Fill(pixel, f);
@@ -120,7 +120,15 @@ extern "C" int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, ui
     const double base = k * kRootHalf707;
     const double periods = turnedwave::Periods(isCount, wavelength, t.wTurned);
     const auto shape = static_cast<Shape>((flags & kShapeMask) >> 8);
-    Block<double> fineX, fineY;
+    Block<double> fineX, fineY, columns;
+    if (!columns.Allocate(2 * static_cast<size_t>(w.rw), FX_HERE)) return RC_OUT_OF_MEMORY;
+    for (int32_t i = 0; i < w.rw; ++i) {
+        const double u = i - w.rw * 0.5;
+        columns[static_cast<size_t>(i)] = u * w.c;
+        columns[static_cast<size_t>(w.rw + i)] = u * w.s;
+    }
+    w.uc = columns.get();
+    w.us = columns.get() + w.rw;
     if (int rc = WaveTables(&w, &fineX, &fineY, t, shape, base * xPercent / 100, base * yPercent / 100, periods);
         rc != RC_SUCCESS)
         return rc;

@@ -58,21 +58,30 @@ inline Outside OutsideFor(uint32_t edgeMode) {
     return edgeMode == EDGE_FILL_COLOR ? Outside::Fill : edgeMode == EDGE_NO_CHANGE ? Outside::Keep : Outside::Sample;
 }
 
-// trunc(v) held to lo .. hi, computed as a double first so that no huge
-// value or NaN (which gives lo) reaches an integer.
+// 2^52: doubles of this magnitude or more are whole numbers.
+inline constexpr double kWhole = 4503599627370496.0;
+
+// trunc(v) through an integer conversion (a single instruction where the
+// library's trunc is a call); whole, infinite and NaN values come back as
+// they are. A negative value above -1 gives +0 rather than -0, which no
+// comparison or later sum tells apart.
+inline double Trunc(double v) { return std::fabs(v) < kWhole ? double(static_cast<int64_t>(v)) : v; }
+
+// trunc(v) held to lo .. hi, decided on the double first so that no huge
+// value or NaN (which gives lo) reaches an integer conversion.
 inline int64_t TruncHeld(double v, int64_t lo, int64_t hi) {
-    const double t = std::trunc(v);
-    if (!(t >= double(lo))) return lo;
-    if (t >= double(hi)) return hi;
-    return static_cast<int64_t>(t);
+    if (!(v > double(lo) - 1)) return lo;
+    if (v >= double(hi)) return hi;
+    const auto t = static_cast<int64_t>(v);
+    return t < lo ? lo : t;
 }
 
 // trunc(100 x the fractional part of |v|): the weight table's index, 0 .. 99.
 inline int32_t Hundredths(double v) {
     const double a = std::fabs(v);
-    if (!(a < 4503599627370496.0)) return 0; // 2^52 and beyond (and NaN) have no fraction
-    const int32_t h = static_cast<int32_t>(100 * (a - std::trunc(a)));
-    return h < 0 ? 0 : (h > 99 ? 99 : h);
+    if (!(a < kWhole)) return 0; // whole (and NaN): no fraction
+    const int32_t h = static_cast<int32_t>(100 * (a - double(static_cast<int64_t>(a))));
+    return h > 99 ? 99 : h;
 }
 
 // The two columns of the blend: trunc(sx) held to 0 .. W - 2 and the next;

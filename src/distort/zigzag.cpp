@@ -54,7 +54,7 @@ void RotateRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZigZag
         const double ca = std::cos(a), sa = std::sin(a);
         const double sx = z.cx + dx * ca - dy * sa;
         double sy = z.cy + dx * sa + dy * ca;
-        const double xi = std::trunc(sx), yi = std::trunc(sy);
+        const double xi = Trunc(sx), yi = Trunc(sy);
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
         if (SettledOutside(pixel, f, z, !(xi <= f.width && yi >= 0 && yi <= f.height && xi >= 0))) continue;
         sy = sy - y + half;
@@ -87,7 +87,7 @@ void ShiftRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZigZag 
         const int64_t kept = 1000 - v * z.damping / 1000;
         const double d = s * (half * 0.5) * double(kept) / 1000;
         const double sx = x + d, sy = half + d;
-        const double xi = std::trunc(sx), r = y - half + std::trunc(sy);
+        const double xi = Trunc(sx), r = y - half + Trunc(sy);
         T *pixel = out + static_cast<ptrdiff_t>(x) * f.step;
         if (SettledOutside(pixel, f, z, !(xi <= f.width && r >= 0 && xi >= 0 && r <= f.height))) continue;
         const int64_t yi = TruncHeld(sy, 0, f.n - 2);

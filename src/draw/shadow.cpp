@@ -27,16 +27,14 @@ uint32_t ThresholdLimit(const BitmapRecord *bitmap) {
 }
 
 // The kernel for direction 0 .. 3 over one channel; p, c, n point at the
-// pixel's sample in the rows above, itself and below, step samples apart.
-template <class T>
-int32_t Difference(uint32_t direction, const T *p, const T *c, const T *n, int32_t step) {
-    const auto at = [step](const T *row, int32_t dx) { return static_cast<int32_t>(row[dx * step]); };
-    switch (direction & 3) {
-    case 0: return 2 * at(c, 1) + at(p, 1) - 2 * at(c, -1) - at(p, -1);
-    case 1: return 2 * at(p, 1) + at(p, 0) + at(c, 1) - 2 * at(n, -1) - at(n, 0) - at(c, -1);
-    case 2: return 2 * at(p, 0) + at(p, -1) + at(p, 1) - 2 * at(n, 0) - at(n, -1) - at(n, 1);
-    default: return 2 * at(p, -1) + at(p, 0) + at(c, -1) - 2 * at(n, 1) - at(n, 0) - at(c, 1);
-    }
+// sample in the rows above, itself and below, `step` samples a pixel.
+template <int Direction, class T>
+inline int32_t Difference(const T *p, const T *c, const T *n, ptrdiff_t step) {
+    const auto at = [step](const T *row, ptrdiff_t dx) { return static_cast<int32_t>(row[dx * step]); };
+    if constexpr (Direction == 0) return 2 * at(c, 1) + at(p, 1) - 2 * at(c, -1) - at(p, -1);
+    else if constexpr (Direction == 1) return 2 * at(p, 1) + at(p, 0) + at(c, 1) - 2 * at(n, -1) - at(n, 0) - at(c, -1);
+    else if constexpr (Direction == 2) return 2 * at(p, 0) + at(p, -1) + at(p, 1) - 2 * at(n, 0) - at(n, -1) - at(n, 1);
+    else return 2 * at(p, -1) + at(p, 0) + at(c, -1) - 2 * at(n, 1) - at(n, 0) - at(c, 1);
 }
 
 struct ShadowArgs {
@@ -46,26 +44,47 @@ struct ShadowArgs {
     int32_t outStep, srcStep;
 };
 
-// Output row `out` from the ring rows above, at and below it (margin pixel
-// first), columns left .. right - 1.
 template <class T>
+inline T Shifted(T s, int32_t d, uint32_t threshold) {
+    const int32_t v = std::clamp(static_cast<int32_t>(s) + d, 0, SampleTraits<T>::kMax);
+    return s >= threshold ? static_cast<T>(v) : s;
+}
+
+// Output row `out` from the ring rows above, at and below it (margin pixel
+// first), columns left .. right - 1. Channel by channel the pixels are one
+// run of samples, each with its own neighbours a pixel step away.
+template <int Direction, class T>
 void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left, int32_t right,
                 const ShadowArgs &a) {
     const int32_t sign = a.direction >= 4 ? -1 : 1;
-    const auto add = [](T &s, int32_t d) { s = static_cast<T>(std::clamp(static_cast<int32_t>(s) + d, 0, SampleTraits<T>::kMax)); };
+    if (!a.grey) {
+        const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
+        const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
+        for (ptrdiff_t i = first; i < last; ++i)
+            out[i] = Shifted(out[i], sign * Difference<Direction>(p + i, c + i, n + i, step), a.threshold);
+        return;
+    }
     for (int32_t x = left; x < right; ++x) {
         T *pixel = out + static_cast<ptrdiff_t>(x) * a.outStep;
-        const ptrdiff_t at = static_cast<ptrdiff_t>(x + 1) * a.srcStep;
-        if (a.grey) {
-            if (pixel[0] < a.threshold) continue;
-            const int32_t d = sign * Difference(a.direction, above + at, self + at, below + at, 1);
-            for (int32_t s = 0; s < a.outStep; ++s) add(pixel[s], d);
-            continue;
-        }
-        for (int32_t s = 0; s < a.outStep; ++s) {
-            if (pixel[s] < a.threshold) continue;
-            add(pixel[s], sign * Difference(a.direction, above + at + s, self + at + s, below + at + s, a.srcStep));
-        }
+        if (pixel[0] < a.threshold) continue;
+        const ptrdiff_t at = static_cast<ptrdiff_t>(x) + 1;
+        const int32_t d = sign * Difference<Direction>(above + at, self + at, below + at, 1);
+        for (int32_t s = 0; s < a.outStep; ++s)
+            pixel[s] = static_cast<T>(std::clamp(static_cast<int32_t>(pixel[s]) + d, 0, SampleTraits<T>::kMax));
+    }
+}
+
+// The row routine for the direction, chosen once per row.
+template <class T>
+void ComposeShadowRow(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below, int32_t left,
+                      int32_t right, const ShadowArgs &a) {
+    const T *p = reinterpret_cast<const T *>(above), *c = reinterpret_cast<const T *>(self),
+            *n = reinterpret_cast<const T *>(below);
+    switch (a.direction & 3) {
+    case 0: return ComposeRow<0>(out, p, c, n, left, right, a);
+    case 1: return ComposeRow<1>(out, p, c, n, left, right, a);
+    case 2: return ComposeRow<2>(out, p, c, n, left, right, a);
+    default: return ComposeRow<3>(out, p, c, n, left, right, a);
     }
 }
 
@@ -109,10 +128,9 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
         // The ring now holds rows r - 1, r, r + 1, the newest last.
         const uint8_t *above = ring[next].get(), *self = ring[(next + 1) % 3].get(), *below = ring[(next + 2) % 3].get();
         if (out.bitsPerSample() == 16)
-            ComposeRow(reinterpret_cast<uint16_t *>(outRow.get()), reinterpret_cast<const uint16_t *>(above),
-                       reinterpret_cast<const uint16_t *>(self), reinterpret_cast<const uint16_t *>(below), rect.left,
-                       rect.right, args);
-        else ComposeRow(outRow.get(), above, self, below, rect.left, rect.right, args);
+            ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(outRow.get()), above, self, below, rect.left,
+                                       rect.right, args);
+        else ComposeShadowRow<uint8_t>(outRow.get(), above, self, below, rect.left, rect.right, args);
         if (int rc = PlatRowPut(out.context(), outRow.get(), y - 2, 0, 0); rc != RC_SUCCESS) return rc;
     }
     return RC_SUCCESS;

@@ -16,8 +16,9 @@ inline constexpr double kHalfPi = kPi / 2;
 static_assert(kTwoPi == 6.283185307 && kHalfPi == 1.57079632675, "the doubled and halved literals stay exact");
 
 // One degree in radians and one radian in degrees, as the zoom blur's ray
-// table and its direction lookup write them (they are not each other's
-// exact inverse, and kPi / 180 differs from kDegree in the last digits).
+// table and its direction lookup write them, and the ring its angles (they
+// are not each other's exact inverse, and kPi / 180 differs from kDegree in
+// the last digits).
 inline constexpr double kDegree = 0.017453292519444445;
 inline constexpr double kRadianInDegrees = 57.29577951471995;
 
@@ -29,6 +30,17 @@ static_assert(kQuarterPi == 0.785398163375, "the quartered literal stays exact")
 // 0.707, a rounded square root of one half: the wave's window height and
 // largest shift, and the zig-zag shift's window.
 inline constexpr double kRootHalf707 = 0.707;
+
+// Fifteen degrees in radians as the bricks' lighting writes it: the
+// elevation of the light over the relief.
+inline constexpr double kBricksLightElevation = 0.26179938779166667;
+
+// Pi to eight decimals, the mosaics' degree conversions: mosaic tiles'
+// rings and rays, the Roman mosaic's ring stones.
+inline constexpr double kPi8 = 3.14159265;
+
+// A full turn to seven decimals, the Roman mosaic's ring circumference.
+inline constexpr double kTwoPi7 = 6.2831853;
 
 // Effects written with other literals add them here under a name of their
 // own, with a line saying which effects use them.

@@ -17,7 +17,7 @@ namespace fx {
 namespace {
 
 constexpr int32_t kMaxDirect = 520;     // longest side the flare stage lights directly
-constexpr uint32_t kPasteScreen = 0x1611;
+constexpr uint32_t kPasteScreen = PLAT_PASTE_SCREEN_LAYER;
 constexpr int32_t kResizeBilinear = 4;
 constexpr double kRayPi = 3.14;          // the rays' own, shorter pi
 constexpr double kRayLength = 0.35;      // of the rectangle's width

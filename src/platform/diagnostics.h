@@ -24,6 +24,12 @@ void DisarmFaults();
 int64_t Calls(Fault kind);
 void ResetCalls();
 
+// Fills every block this thread allocates without clearing (PlatAllocMemory,
+// row buffers) with the byte `value` from now on, so that a test can show
+// an effect's output does not depend on what fresh memory held; -1 (the
+// start) leaves them as they come.
+void SetFreshBlockPattern(int value);
+
 // Times PlatSignalUnchanged was called on this thread.
 int64_t UnchangedSignals();
 

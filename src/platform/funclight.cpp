@@ -31,7 +31,7 @@ double Weight(const Light &l, double px, double py) {
     const double dx = px - l.x, dy = py - l.y;
     double t = 0;
     switch (l.model) {
-    case Model::Point: t = std::min(1.0, std::hypot(dx, dy) / l.rx); break;
+    case Model::Point: t = std::min(1.0, std::sqrt(dx * dx + dy * dy) / l.rx); break;
     case Model::Directional: t = std::clamp((dx * l.cosT + dy * l.sinT) / l.rx, 0.0, 1.0); break;
     case Model::Spot: {
         const double X = dx * l.cosT + dy * l.sinT, Y = -dx * l.sinT + dy * l.cosT;
@@ -39,6 +39,9 @@ double Weight(const Light &l, double px, double py) {
         break;
     }
     }
+    // The ends of the curve need no power: 0^p = 0 and 1^p = 1 for p > 0.
+    if (t >= 1) return 0;
+    if (t <= 0) return 1;
     return std::pow(1 - t, l.p);
 }
 

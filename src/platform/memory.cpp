@@ -34,6 +34,7 @@ struct FaultSwitch {
 
 thread_local diag::MemoryAccount t_account;
 thread_local FaultSwitch t_faults;
+thread_local int t_freshPattern = -1;
 
 } // namespace
 
@@ -47,6 +48,8 @@ void ArmFault(Fault kind, int64_t nth) {
 }
 
 void DisarmFaults() { t_faults = FaultSwitch{}; }
+
+void SetFreshBlockPattern(int value) { t_freshPattern = value; }
 
 int64_t Calls(Fault kind) { return t_faults.calls[static_cast<int>(kind)]; }
 
@@ -68,6 +71,7 @@ namespace {
 
 void *AllocateBlock(size_t bytes, bool zeroed) {
     if (bytes > kMaxBlock) return nullptr;
+    const bool patterned = !zeroed && t_freshPattern >= 0;
     if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
     BlockHeader *header = nullptr;
 #if defined(FX_MAPPED_BLOCKS)
@@ -90,6 +94,7 @@ void *AllocateBlock(size_t bytes, bool zeroed) {
     t_account.bytes += static_cast<int64_t>(bytes);
     t_account.allocations += 1;
     if (zeroed) std::memset(header + 1, 0, bytes);
+    if (patterned) std::memset(header + 1, t_freshPattern & 0xFF, bytes);
     return header + 1;
 }
 

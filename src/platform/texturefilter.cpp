@@ -1,6 +1,7 @@
 // The texture filter: a box mean over (2 size + 1)^2 pixels, the edge rows
 // and columns repeated outwards, rounded. Running sums make the cost one
-// add and one subtract per sample whatever the size.
+// add and one subtract per sample whatever the size; only the rows the box
+// still needs are held.
 #include <algorithm>
 #include <cstring>
 
@@ -17,49 +18,97 @@ namespace {
 constexpr int32_t kMaxSize = 65535;
 
 struct Blocks {
-    void *p[3] = {};
+    void *p[5] = {};
     ~Blocks() {
         for (void *b : p) Release(b);
     }
 };
 
+// x / n rounded to nearest for x < 2^53: a multiply by the reciprocal, then
+// corrected by one where the double rounded the wrong way.
+struct Divider {
+    uint64_t n, half;
+    double inverse;
+    explicit Divider(uint64_t d) : n(d), half(d / 2), inverse(1.0 / static_cast<double>(d)) {}
+    uint64_t operator()(uint64_t x) const {
+        x += half;
+        auto q = static_cast<uint64_t>(static_cast<double>(x) * inverse);
+        if (q * n > x) --q;
+        else if ((q + 1) * n <= x) ++q;
+        return q;
+    }
+};
+
+// The original rows the box still needs, y - size - 1 .. y + size, in a ring
+// (all rows when the box is taller than the bitmap): the rows above are
+// written before the box has left them.
 template <class T>
-const T *SourceRow(const uint8_t *copy, size_t rowBytes, int32_t y, int32_t height) {
-    return reinterpret_cast<const T *>(copy + static_cast<size_t>(std::clamp(y, 0, height - 1)) * rowBytes);
-}
+class RowRing {
+  public:
+    RowRing(const BitmapRecord &b, const CheckedBitmap &c, uint8_t *block, size_t rowBytes, int32_t slots)
+        : b_(b), c_(c), block_(block), rowBytes_(rowBytes), slots_(slots) {}
+    // Row y (clamped to the bitmap), read on first use.
+    const T *Row(int32_t y) {
+        y = std::clamp(y, 0, b_.height - 1);
+        while (read_ <= y) {
+            ReadViewRow(b_, c_, read_, Slot(read_));
+            ++read_;
+        }
+        return reinterpret_cast<const T *>(Slot(y));
+    }
+
+  private:
+    uint8_t *Slot(int32_t y) const { return block_ + static_cast<size_t>(y % slots_) * rowBytes_; }
+    const BitmapRecord &b_;
+    const CheckedBitmap &c_;
+    uint8_t *block_;
+    size_t rowBytes_;
+    int32_t slots_;
+    int32_t read_ = 0;
+};
 
 template <class T>
-void Filter(BitmapRecord *bitmap, const CheckedBitmap &c, const uint8_t *copy, size_t rowBytes, int32_t size,
-            uint64_t *columns, T *out) {
+void Filter(BitmapRecord *bitmap, const CheckedBitmap &c, uint8_t *ring, int32_t slots, size_t rowBytes,
+            int32_t size, uint64_t *columns, int32_t *addAt, int32_t *subAt, T *out) {
     const int32_t width = bitmap->width, height = bitmap->height, step = c.format.step;
     // A fourth sample keeps its value; the mean is of the colour or grey samples.
     const int32_t samples = std::min(step, 3);
-    const uint64_t n = static_cast<uint64_t>(2 * int64_t{size} + 1) * static_cast<uint64_t>(2 * int64_t{size} + 1);
+    const uint64_t side = 2 * static_cast<uint64_t>(size) + 1;
+    const Divider divide(side * side);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(step);
+    RowRing<T> rows(*bitmap, c, ring, rowBytes, slots);
+    const auto add = [&](const T *row, uint64_t times) {
+        for (size_t i = 0; i < count; ++i) columns[i] += times * row[i];
+    };
     // Column sums of the rows -size .. size around row 0, edges repeated.
     std::fill_n(columns, count, uint64_t{0});
-    const auto addRow = [&](const T *row, uint64_t times, bool add) {
-        for (size_t i = 0; i < count; ++i) columns[i] = add ? columns[i] + times * row[i] : columns[i] - times * row[i];
-    };
-    addRow(SourceRow<T>(copy, rowBytes, 0, height), static_cast<uint64_t>(size) + 1, true);
-    for (int32_t j = 1; j <= std::min(size, height - 1); ++j) addRow(SourceRow<T>(copy, rowBytes, j, height), 1, true);
-    if (size > height - 1)
-        addRow(SourceRow<T>(copy, rowBytes, height - 1, height), static_cast<uint64_t>(size - (height - 1)), true);
+    add(rows.Row(0), static_cast<uint64_t>(size) + 1);
+    for (int32_t j = 1; j <= std::min(size, height - 1); ++j) add(rows.Row(j), 1);
+    if (size > height - 1) add(rows.Row(height - 1), static_cast<uint64_t>(size - (height - 1)));
+    // The columns entering and leaving the box as it moves right.
+    for (int32_t x = 0; x < width; ++x) {
+        addAt[x] = static_cast<int32_t>(std::min<int64_t>(int64_t{x} + size, width - 1)) * step;
+        subAt[x] = static_cast<int32_t>(std::max<int64_t>(int64_t{x} - 1 - size, 0)) * step;
+    }
+    const int64_t inside = std::min<int64_t>(size, width - 1);
+    const uint64_t beyond = size > width - 1 ? static_cast<uint64_t>(size - (width - 1)) : 0;
 
     for (int32_t y = 0; y < height; ++y) {
         if (y > 0) {
-            addRow(SourceRow<T>(copy, rowBytes, y + size, height), 1, true);
-            addRow(SourceRow<T>(copy, rowBytes, y - 1 - size, height), 1, false);
+            const T *entering = rows.Row(y + size);
+            const T *leaving = rows.Row(y - 1 - size);
+            for (size_t i = 0; i < count; ++i) columns[i] = columns[i] + entering[i] - leaving[i];
         }
-        std::memcpy(out, SourceRow<T>(copy, rowBytes, y, height), rowBytes);
+        std::memcpy(out, rows.Row(y), rowBytes);
         for (int32_t s = 0; s < samples; ++s) {
-            const auto column = [&](int64_t x) { return columns[std::clamp<int64_t>(x, 0, width - 1) * step + s]; };
-            uint64_t sum = column(0) * (static_cast<uint64_t>(size) + 1);
-            for (int64_t i = 1; i <= std::min<int64_t>(size, width - 1); ++i) sum += column(i);
-            if (size > width - 1) sum += column(width - 1) * static_cast<uint64_t>(size - (width - 1));
-            for (int32_t x = 0; x < width; ++x) {
-                if (x > 0) sum = sum + column(int64_t{x} + size) - column(int64_t{x} - 1 - size);
-                out[x * step + s] = static_cast<T>((sum + n / 2) / n);
+            const uint64_t *col = columns + s;
+            uint64_t sum = col[0] * (static_cast<uint64_t>(size) + 1);
+            for (int64_t i = 1; i <= inside; ++i) sum += col[i * step];
+            sum += col[static_cast<size_t>(width - 1) * static_cast<size_t>(step)] * beyond;
+            out[s] = static_cast<T>(divide(sum));
+            for (int32_t x = 1; x < width; ++x) {
+                sum = sum + col[addAt[x]] - col[subAt[x]];
+                out[x * step + s] = static_cast<T>(divide(sum));
             }
         }
         WriteViewRow(*bitmap, c, y, out, c.store->region);
@@ -74,19 +123,21 @@ extern "C" int FX_API PlatTextureFilter(BitmapRecord *bitmap, int32_t size) {
     if (size < 0 || size > kMaxSize) return PLAT_ERR_INVALID_ARGUMENT;
     if (size == 0) return RC_SUCCESS;
     const auto rowBytes = static_cast<size_t>(RowBufferBytes(c.format, bitmap->width));
-    size_t copyBytes;
-    if (!CheckedMul(rowBytes, static_cast<size_t>(bitmap->height), &copyBytes)) return RC_OUT_OF_MEMORY;
+    const int32_t slots = static_cast<int32_t>(std::min<int64_t>(2 * int64_t{size} + 2, bitmap->height));
+    size_t ringBytes;
+    if (!CheckedMul(rowBytes, static_cast<size_t>(slots), &ringBytes)) return RC_OUT_OF_MEMORY;
+    const auto width = static_cast<size_t>(bitmap->width);
     Blocks b;
-    auto *copy = static_cast<uint8_t *>(b.p[0] = Allocate(copyBytes));
-    auto *columns = static_cast<uint64_t *>(
-        b.p[1] = Allocate(static_cast<size_t>(bitmap->width) * static_cast<size_t>(c.format.step) * 8));
+    auto *ring = static_cast<uint8_t *>(b.p[0] = Allocate(ringBytes));
+    auto *columns = static_cast<uint64_t *>(b.p[1] = Allocate(width * static_cast<size_t>(c.format.step) * 8));
     b.p[2] = Allocate(rowBytes);
-    if (copy == nullptr || columns == nullptr || b.p[2] == nullptr) return RC_OUT_OF_MEMORY;
-    // The whole view is read first: the box reaches rows already written.
-    for (int32_t y = 0; y < bitmap->height; ++y) ReadViewRow(*bitmap, c, y, copy + static_cast<size_t>(y) * rowBytes);
+    auto *addAt = static_cast<int32_t *>(b.p[3] = Allocate(width * 4));
+    auto *subAt = static_cast<int32_t *>(b.p[4] = Allocate(width * 4));
+    if (ring == nullptr || columns == nullptr || b.p[2] == nullptr || addAt == nullptr || subAt == nullptr)
+        return RC_OUT_OF_MEMORY;
     if (c.format.sampleBits == 16)
-        Filter(bitmap, c, copy, rowBytes, size, columns, static_cast<uint16_t *>(b.p[2]));
+        Filter(bitmap, c, ring, slots, rowBytes, size, columns, addAt, subAt, static_cast<uint16_t *>(b.p[2]));
     else
-        Filter(bitmap, c, copy, rowBytes, size, columns, static_cast<uint8_t *>(b.p[2]));
+        Filter(bitmap, c, ring, slots, rowBytes, size, columns, addAt, subAt, static_cast<uint8_t *>(b.p[2]));
     return RC_SUCCESS;
 }

@@ -91,6 +91,17 @@ int DrawTileGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t t
     return RC_SUCCESS;
 }
 
+void GridColorSamples(uint32_t color, int32_t pixelStep, int32_t bitsPerSample, int32_t colorOrder,
+                      uint16_t samples[3]) {
+    if (bitsPerSample == 16) {
+        const GridColor<uint16_t> c = MakeGridColor<uint16_t>(color, pixelStep, colorOrder);
+        std::copy_n(c.sample, kGridSamples, samples);
+    } else {
+        const GridColor<uint8_t> c = MakeGridColor<uint8_t>(color, pixelStep, colorOrder);
+        std::copy_n(c.sample, kGridSamples, samples);
+    }
+}
+
 int AdvanceProgress(RowContext context, uint32_t units) {
     plat::ProgressState *state = plat::RowProgress(context);
     if (state == nullptr) return PLAT_ERR_BAD_STATE;

@@ -27,6 +27,13 @@ int CopyBlock(const uint8_t *const *src, const RECT &srcRect, uint8_t *const *ds
 int DrawTileGrid(uint8_t *const *rows, int32_t width, int32_t height, uint32_t tileWidth, uint32_t tileHeight,
                  int32_t pixelStep, int32_t bitsPerSample, uint32_t color, int32_t colorOrder);
 
+// The grid colour as one pixel of samples at the layout's depth (blue,
+// green, red; or the grey level three times where the colour order is grey
+// or a pixel has one sample): DrawTileGrid's rule, for effects that fill
+// with a colour the same way.
+void GridColorSamples(uint32_t color, int32_t pixelStep, int32_t bitsPerSample, int32_t colorOrder,
+                      uint16_t samples[3]);
+
 // Moves the progress report of a started row access on by `units` (the
 // arithmetic of the row puts); the callback's result, or the last one when
 // no call was due.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/checks.h"
+#include "platform/diagnostics.h"
 #include "support/host.h"
 
 namespace distorttest {
@@ -188,6 +189,23 @@ inline void ExpectRegionAndFourthSampleKept(const Call &call, int32_t w, int32_t
         }
     }
     EXPECT_GT(changedInside, 0);
+}
+
+// The output does not depend on what fresh memory held: the same call on
+// the same 24-bit noise picture, once with fresh blocks as they come and
+// once filled with a pattern, gives the same pixels.
+inline void ExpectFreshMemoryIgnored(const Call &call, int32_t w, int32_t h) {
+    for (int pattern : {0xA5, 0x7F}) { // doubles of 0x7F7F... are huge, of 0xA5A5... tiny
+        fxtest::TestBitmap a(w, h, {"", 24, PLAT_ORDER_BGR}), b(w, h, {"", 24, PLAT_ORDER_BGR});
+        a.FillNoise(21);
+        b.FillNoise(21);
+        ASSERT_EQ(call(a.get()), RC_SUCCESS);
+        fx::diag::SetFreshBlockPattern(pattern);
+        const int rc = call(b.get());
+        fx::diag::SetFreshBlockPattern(-1);
+        ASSERT_EQ(rc, RC_SUCCESS);
+        EXPECT_EQ(a.StoredBytes(), b.StoredBytes()) << "fresh blocks filled with " << pattern;
+    }
 }
 
 } // namespace distorttest

@@ -138,4 +138,8 @@ TEST(FreePlaneBend, RegionFourthSampleDepthsAndView) {
     EXPECT_EQ(b->viewOrientation, 7);
 }
 
+TEST(FreePlaneBend, FreshMemoryIgnored) {
+    distorttest::ExpectFreshMemoryIgnored(Bend({1000, -600, 300}, 3, FREEPLANEBEND_BOTH | EDGE_FILL_COLOR, 0xFF), 13, 9);
+}
+
 } // namespace

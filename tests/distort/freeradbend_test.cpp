@@ -157,4 +157,9 @@ TEST(FreeRadBend, RegionFourthSampleDepthsAndView) {
     EXPECT_EQ(turned.StoredBytes(), plain.StoredBytes());
 }
 
+TEST(FreeRadBend, FreshMemoryIgnored) {
+    for (uint32_t scale : {2u, 40u}) // a window, then the whole rectangle
+        distorttest::ExpectFreshMemoryIgnored(Bend({1000, -600, 300}, scale, 6, 4, EDGE_FILL_COLOR, 0xFF), 13, 9);
+}
+
 } // namespace

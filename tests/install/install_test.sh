@@ -29,6 +29,17 @@ cmake -S "$source/tests/install/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PAT
 cmake --build "$work/consumer" >/dev/null
 "$work/consumer/hello" | grep -q "aging: 1, first pixel"
 
+# Python, when Debian's numpy is there: the installed module finds the
+# installed libraries by itself.
+if /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+  PYTHONPATH=$libdir/python3/site-packages /usr/bin/python3 -c "
+import numpy as np, fx
+image = np.zeros((16, 24, 3), np.uint8)
+image[4:12, 6:18] = 200
+assert (fx.swirl(image, angle=900) != image).any()
+print('python:', len(fx.effects), 'effects')" | grep -q "python:"
+fi
+
 if [ "${3:-}" = static ]; then
   test -f "$libdir/libfx.a"
   cc -std=c99 -o "$work/hello-static" "$source/examples/hello.c" -I"$prefix/include" "$libdir/libfx.a" -lstdc++ -lm

@@ -191,4 +191,58 @@ TEST(LensFlare, DepthsAgreeAndTheFourthSampleStays) {
         for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(c.Sample(x, y, 3), before.Sample(x, y, 3));
 }
 
+// Past 520 pixels the glows go on a reduced black copy, screened back: the
+// result brightens, lies inside the region, and a copy one pixel high (the
+// reduced side of 2100 x 2 is trunc(0.995) -> at least 1) still works. With
+// every fault the call cleans up.
+TEST(LensFlare, LargeRectanglesGoThroughAReducedCopy) {
+    struct Case {
+        int32_t width, height;
+        POINT centre;
+    };
+    const Case cases[] = {{521, 10, {100, 5}}, {600, 700, {200, 300}}, {2100, 2, {300, 1}}, {3, 1100, {1, 500}}};
+    for (const Case &c : cases) {
+        TestBitmap b = TestBitmap::Card(c.width, c.height, kBgr24);
+        const TestBitmap before = b.Clone();
+        fxtest::ProgressRecorder recorder;
+        fxtest::MemoryCheck memory;
+        ASSERT_EQ(Fx_LensFlareBitmap(b.get(), c.centre, 150, 0, 0xFFFFFF), RC_SUCCESS) << c.width;
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+        EXPECT_EQ(recorder.percents().back(), 100);
+        EXPECT_TRUE(recorder.Installed());
+        int64_t brighter = 0;
+        for (int32_t y = 0; y < c.height; y += 1)
+            for (int32_t x = 0; x < c.width; x += 7)
+                for (int32_t s = 0; s < 3; ++s) {
+                    ASSERT_GE(b.Sample(x, y, s), before.Sample(x, y, s)) << c.width << " " << x << "," << y;
+                    brighter += b.Sample(x, y, s) > before.Sample(x, y, s);
+                }
+        EXPECT_GT(brighter, 0) << c.width;
+    }
+    // A region on a large picture: only its pixels take the glows.
+    TestBitmap b = TestBitmap::Card(640, 80, kGrey8);
+    fxtest::SetRegionEllipse(b.get(), 10, 5, 630, 75);
+    const TestBitmap before = b.Clone();
+    ASSERT_EQ(Fx_LensFlareBitmap(b.get(), POINT{300, 40}, 300, 2, 0xFFFFFF), RC_SUCCESS);
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            if (x < 10 || x > 631 || y < 5 || y >= 75) {
+                ASSERT_EQ(b.Sample(x, y), before.Sample(x, y)) << x << "," << y;
+            }
+    // Every allocation failing in turn (the copy's record, its storage, the tables...).
+    for (int64_t n = 1; n < 40; ++n) {
+        TestBitmap d = TestBitmap::Card(530, 12, kBgr24);
+        fxtest::ProgressRecorder recorder;
+        fxtest::MemoryCheck memory;
+        int rc;
+        {
+            fxtest::ArmedFault fault(fx::diag::Fault::Alloc, n);
+            rc = Fx_LensFlareBitmap(d.get(), POINT{100, 6}, 100, 1, 0xFFFFFF);
+        }
+        EXPECT_TRUE(rc == RC_OUT_OF_MEMORY || rc == RC_SUCCESS) << n << " " << rc;
+        EXPECT_EQ(memory.OutstandingBlocks(), 0) << n;
+        EXPECT_TRUE(recorder.Installed()) << n;
+    }
+}
+
 } // namespace

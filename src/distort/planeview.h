@@ -1,0 +1,166 @@
+// What the plane effects share (the plane and its bent variant): the ray
+// through a pixel, the depth and repetition where it meets a plane, the
+// texture's own bilinear sample, a run of samples averaged over the span a
+// pixel covers, and the distance fog. Pure functions over the rows of the
+// processing rectangle held in memory.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/rowdriver.h"
+
+namespace fx::plane {
+
+// Direction of the ray from the eye through a pixel at (X, Y) on the
+// picture, D in front of the eye.
+struct Ray {
+    double ux, uy, uz;
+};
+
+// False where the pixel is the eye's own point (X = Y = D = 0), which has
+// no direction.
+inline bool CastRay(double X, double Y, double D, Ray *ray) {
+    const double L = std::sqrt(X * X + Y * Y + D * D);
+    if (!(L > 0)) return false;
+    ray->ux = X / L;
+    ray->uy = Y / L;
+    ray->uz = D / L;
+    return true;
+}
+
+// The depth texture coordinate where the ray meets a plane t along it.
+inline double Depth(double t, double uz, double D, double stretch, double offset) {
+    return std::abs(uz * t + D) * stretch + offset;
+}
+
+// The copy of the texture (of `length` along the depth) that depth V lies
+// in, counted so that the coordinate inside it is in [0, length) whatever
+// the sign of V; a double, as a ray nearly parallel to the plane takes it
+// past any integer.
+inline double Repetition(double V, double length) { return std::floor(V / length); }
+
+// Copies 0 .. repeatCount - 1 are drawn; -1 draws every one.
+inline bool RepetitionDrawn(double n, int32_t repeatCount) {
+    return repeatCount == -1 || (n >= 0 && n < repeatCount);
+}
+
+// The coordinate inside copy n; where rounding of a huge depth leaves
+// [0, length), the copy's start.
+inline double InCopy(double V, double n, double length) {
+    const double d = V - n * length;
+    return d >= 0 && d < length ? d : 0.0;
+}
+
+// The rows of the processing rectangle: row i of the table is rectangle
+// row i, columns are bitmap columns.
+struct Texture {
+    uint8_t *const *rows;
+    int32_t height; // rows of the table
+    int32_t width;  // bitmap width
+    int32_t step;   // samples per pixel
+};
+
+// The texture's bilinear sample at column x, row y, channels 0 .. n - 1:
+// columns clamped to the bitmap (the rectangle's last column blends with
+// its right-hand neighbour), rows to the table; the second neighbour
+// collapses onto the first at an edge. Truncated and held to 0 .. max.
+template <class T>
+inline void TextureSample(const Texture &tex, int32_t channels, double x, double y, int32_t *out) {
+    constexpr double kMax = SampleTraits<T>::kMax;
+    // Positions far off the texture sample like its edge.
+    x = x < -2.0 ? -2.0 : (x > tex.width + 1.0 ? tex.width + 1.0 : x);
+    y = y < -2.0 ? -2.0 : (y > tex.height + 1.0 ? tex.height + 1.0 : y);
+    int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+    const double fx = x - x0, fy = y - y0;
+    int32_t x1 = x0 + 1, y1 = y0 + 1;
+    if (x1 <= 0) x0 = x1 = 0;
+    else {
+        if (x1 > tex.width - 1) x1 = tex.width - 1;
+        if (x0 > tex.width - 1) x0 = tex.width - 1;
+    }
+    if (y < 0) y0 = y1 = 0;
+    else {
+        if (y1 > tex.height - 1) y1 = tex.height - 1;
+        if (y0 > tex.height - 1) y0 = tex.height - 1;
+    }
+    const T *r0 = reinterpret_cast<const T *>(tex.rows[y0]);
+    const T *r1 = reinterpret_cast<const T *>(tex.rows[y1]);
+    const ptrdiff_t a = static_cast<ptrdiff_t>(x0) * tex.step, b = static_cast<ptrdiff_t>(x1) * tex.step;
+    for (int32_t c = 0; c < channels; ++c) {
+        const int32_t u = r0[a + c], v = r0[b + c], w = r1[a + c], z = r1[b + c];
+        double value = fx * (v - u) + u + fy * (w - u) + fy * (fx * (z + u - w - v));
+        value = value < 0 ? 0 : (value > kMax ? kMax : value);
+        out[c] = static_cast<int32_t>(value);
+    }
+}
+
+// The samples of a run: per channel their sum, and how many.
+struct RunSum {
+    double sum[3] = {0, 0, 0};
+    double count = 0;
+};
+
+// Samples at from, from + 1, ... while not past `to`: along a row (columns
+// vary, `fixed` the row) or down a column (rows vary, `fixed` the column).
+template <class T>
+inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, double from, double to, double fixed) {
+    RunSum run;
+    int32_t texel[3];
+    for (double p = from; p <= to; p += 1.0) {
+        if (alongRow) TextureSample<T>(tex, channels, p, fixed, texel);
+        else TextureSample<T>(tex, channels, fixed, p, texel);
+        for (int32_t c = 0; c < channels; ++c) run.sum[c] += texel[c];
+        run.count += 1;
+    }
+    return run;
+}
+
+// The number of samples a pixel's span [from, to] should hold; at least
+// one, so that no share divides by zero.
+inline double ExpectedCount(double to, double from) {
+    const double e = std::trunc(to - from + 1);
+    return e >= 1 ? e : 1.0;
+}
+
+// A whole run: the average.
+template <class T>
+inline T RunAverage(double sum, double count) {
+    constexpr double kMax = SampleTraits<T>::kMax;
+    const double v = sum / count;
+    return static_cast<T>(v < kMax ? v : kMax);
+}
+
+// A run with part of its span missing: the old value keeps the missing
+// share.
+template <class T>
+inline T RunBlend(double old, double sum, double count, double expected) {
+    constexpr double kMax = SampleTraits<T>::kMax;
+    double v = old * (expected - count) / expected + sum / expected;
+    v = v < 0 ? 0 : (v > kMax ? kMax : v);
+    return static_cast<T>(v);
+}
+
+// The fog's share at ray length t.
+inline double FogFactor(double t, double slope, double base) {
+    const double f = std::abs(t) * slope + base;
+    return f < 0 ? 0 : (f > 1 ? 1 : f);
+}
+
+// The walls' share: the slope scaled by the rectangle's width / height.
+inline double WallFogFactor(double t, double slope, double ratio, double base) {
+    const double f = std::abs(t) * slope * ratio + base;
+    return f < 0 ? 0 : (f > 1 ? 1 : f);
+}
+
+// A channel faded towards the fog colour by share f.
+template <class T>
+inline T Fogged(double fog, double value, double f) {
+    constexpr double kMax = SampleTraits<T>::kMax;
+    double v = fog * f + value * (1 - f);
+    v = v < 0 ? 0 : (v > kMax ? kMax : v);
+    return static_cast<T>(v);
+}
+
+} // namespace fx::plane

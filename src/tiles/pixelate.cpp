@@ -1,0 +1,276 @@
+// Pixelate: cuts the picture into cells and gives every pixel its cell's
+// brightest, darkest or average colour, mixed with its own by an opacity.
+// The cells are rectangles of a size or count, or sectors of rings around a
+// centre. The picture is read twice row by row: once to gather the cells,
+// once to write the mix; it is never held in memory.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "frame/frame.h"
+
+namespace fx {
+namespace {
+
+constexpr uint32_t kModeMask = 0xF;
+constexpr uint32_t kCellMask = 0xF0;
+constexpr uint32_t kMaxOpacity = 100;
+constexpr double kDegreesPerRadian = 57.29577951471995;
+constexpr double kFullTurn = 360;
+// Cell tables beyond this cannot be held (nor could a 32-bit target hold
+// them): ring counts by the million fail as out of memory instead of
+// touching gigabytes.
+constexpr uint64_t kMaxTableBytes = uint64_t{1} << 31;
+
+bool SizeFlagsValid(uint32_t flags) {
+    const uint32_t width = flags & 0xFF300, height = flags & 0xFFC00;
+    return width == PIXELATE_WIDTH_COUNT || width == PIXELATE_WIDTH_SIZE || height == PIXELATE_HEIGHT_SIZE ||
+           height == PIXELATE_HEIGHT_COUNT;
+}
+
+// The cells: accumulators per cell and sample, pixel counts for the
+// average, and each pixel's cell number from the first pass.
+class Cells {
+  public:
+    int Allocate(uint64_t cells, int32_t samples, uint32_t mode, uint64_t mapEntries) {
+        // Cell numbers are 32-bit in the maps; a table that large would not
+        // fit in memory anyway.
+        if (cells > std::numeric_limits<uint32_t>::max()) return RC_OUT_OF_MEMORY;
+        const uint64_t accumulators = cells * static_cast<uint64_t>(samples);
+        if ((accumulators + cells + mapEntries) * sizeof(uint64_t) > kMaxTableBytes) return RC_OUT_OF_MEMORY;
+        if (!sums_.Allocate(static_cast<size_t>(accumulators), FX_HERE)) return RC_OUT_OF_MEMORY;
+        std::fill_n(sums_.get(), static_cast<size_t>(accumulators),
+                    mode == PIXELATE_MIN ? std::numeric_limits<uint64_t>::max() : 0);
+        if (mode == PIXELATE_AVERAGE) {
+            if (!counts_.Allocate(static_cast<size_t>(cells), FX_HERE)) return RC_OUT_OF_MEMORY;
+            std::fill_n(counts_.get(), static_cast<size_t>(cells), uint64_t{0});
+        }
+        if (!map_.Allocate(static_cast<size_t>(std::max<uint64_t>(mapEntries, 1)), FX_HERE)) return RC_OUT_OF_MEMORY;
+        cells_ = cells;
+        samples_ = samples;
+        mode_ = mode;
+        return RC_SUCCESS;
+    }
+
+    template <class T>
+    void Fold(uint32_t cell, const T *pixel) {
+        uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
+        for (int32_t s = 0; s < samples_; ++s) {
+            const uint64_t v = pixel[s];
+            if (mode_ == PIXELATE_MAX) acc[s] = std::max(acc[s], v);
+            else if (mode_ == PIXELATE_MIN) acc[s] = std::min(acc[s], v);
+            else acc[s] += v;
+        }
+        if (mode_ == PIXELATE_AVERAGE) ++counts_[cell];
+    }
+
+    // Sums become averages (a cell without pixels holds 0).
+    void Finish() {
+        if (mode_ != PIXELATE_AVERAGE) return;
+        for (uint64_t c = 0; c < cells_; ++c)
+            for (int32_t s = 0; s < samples_; ++s) {
+                uint64_t &acc = sums_[static_cast<size_t>(c * static_cast<uint64_t>(samples_)) + static_cast<size_t>(s)];
+                acc = counts_[static_cast<size_t>(c)] == 0 ? 0 : acc / counts_[static_cast<size_t>(c)];
+            }
+    }
+
+    template <class T>
+    void Mix(uint32_t cell, T *pixel, uint32_t opacity) const {
+        const uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
+        for (int32_t s = 0; s < samples_; ++s) {
+            const uint64_t v = ((100 - opacity) * uint64_t{pixel[s]} + opacity * acc[s]) / 100;
+            pixel[s] = static_cast<T>(std::min<uint64_t>(v, SampleTraits<T>::kMax));
+        }
+    }
+
+    uint32_t *map() const { return map_.get(); }
+
+  private:
+    Block<uint64_t> sums_, counts_;
+    Block<uint32_t> map_;
+    uint64_t cells_ = 0;
+    int32_t samples_ = 1;
+    uint32_t mode_ = PIXELATE_MAX;
+};
+
+// Where the cells lie: rectangles (one column map for every row, the row's
+// cell row computed per row) or polar cells (one map entry per pixel).
+struct Layout {
+    bool polar = false;
+    double cellWidth = 1, cellHeight = 1; // rectangular
+    uint64_t columns = 1;                 // cells per cell row
+    double angleStep = 1, ringWidth = 1;  // polar
+    uint64_t rings = 1;
+    POINT centre{};
+};
+
+// The cell numbers of row y of the rectangle into `cells` (W entries).
+void RowCells(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map, uint32_t *cells) {
+    const int32_t W = rect.right - rect.left;
+    if (!g.polar) {
+        const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
+        for (int32_t i = 0; i < W; ++i) cells[i] = static_cast<uint32_t>(r * g.columns + map[i]);
+        return;
+    }
+    for (int32_t i = 0; i < W; ++i) {
+        const double dx = rect.left + i - g.centre.x, dy = y - g.centre.y;
+        const double rho = std::sqrt(dy * dy + dx * dx);
+        double angle = std::atan2(dy, dx) * kDegreesPerRadian;
+        if (angle < 0) angle += kFullTurn;
+        const uint64_t ring = std::min(static_cast<uint64_t>(rho / g.ringWidth), g.rings);
+        uint64_t sector = 0;
+        if (ring != 0 && angle != kFullTurn) sector = static_cast<uint64_t>(angle / g.angleStep);
+        cells[i] = static_cast<uint32_t>(sector * (g.rings + 1) + ring);
+    }
+}
+
+template <class T>
+int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    const int32_t W = rect.right - rect.left, step = access.pixelStep();
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
+        uint32_t *row = g.polar ? cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W)
+                                : cells.map() + W; // rectangular: scratch after the column map
+        RowCells(g, rect, y, cells.map(), row);
+        const T *pixel = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
+        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Fold(row[i], pixel);
+    }
+    return RC_SUCCESS;
+}
+
+template <class T>
+int SecondPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, const Cells &cells,
+               uint32_t opacity) {
+    const int32_t W = rect.right - rect.left, step = access.pixelStep();
+    for (int32_t y = rect.top; y < rect.bottom;) {
+        if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
+        const uint32_t *row = cells.map() + W;
+        if (g.polar) row = cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W);
+        else RowCells(g, rect, y, cells.map(), cells.map() + W);
+        T *pixel = static_cast<T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
+        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Mix(row[i], pixel, opacity);
+        const int rc = PlatRowPut(access.context(), buffer, y, 0, 0);
+        if (rc != RC_SUCCESS) return rc;
+        y += rc;
+    }
+    return RC_SUCCESS;
+}
+
+template <class T>
+int Pixelate(BitmapRecord *bitmap, const RowAccess &access, void *buffer, const RECT &rect, const Layout &g,
+             Cells &cells, uint32_t opacity) {
+    if (int rc = FirstPass<T>(access, buffer, rect, g, cells); rc != RC_SUCCESS) return rc;
+    cells.Finish();
+    if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
+    return SecondPass<T>(access, buffer, rect, g, cells, opacity);
+}
+
+int Run(BitmapRecord *bitmap, const RECT &rect, const Layout &g, uint64_t cellCount, uint32_t mode, uint32_t opacity) {
+    RowAccess access;
+    if (int rc = access.Begin(bitmap, 2); rc != RC_SUCCESS) return rc;
+    Block<uint8_t> buffer;
+    if (!buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    std::memset(buffer.get(), 0, static_cast<size_t>(access.byteCount()));
+    const int32_t step = access.pixelStep();
+    const int32_t samples = step == 1 ? 1 : 3; // a fourth sample is neither folded nor changed
+    const auto W = static_cast<uint64_t>(rect.right - rect.left), H = static_cast<uint64_t>(rect.bottom - rect.top);
+    // Polar: one cell number per pixel; rectangular: the column map and one
+    // row of cell numbers.
+    const uint64_t mapEntries = g.polar ? W * H : 2 * W;
+    Cells cells;
+    if (int rc = cells.Allocate(cellCount, samples, mode, mapEntries); rc != RC_SUCCESS) return rc;
+    if (!g.polar)
+        for (uint64_t i = 0; i < W; ++i) cells.map()[i] = static_cast<uint32_t>(static_cast<double>(i) / g.cellWidth);
+    return access.bitsPerSample() == 16 ? Pixelate<uint16_t>(bitmap, access, buffer.get(), rect, g, cells, opacity)
+                                        : Pixelate<uint8_t>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+}
+
+// Rectangular cells from the sizes, or RC_SUCCESS for the 1 x 1 no-op.
+int RectLayout(const RECT &rect, int32_t sizeA, int32_t sizeB, uint32_t flags, Layout *g, bool *noop) {
+    const int32_t W = rect.right - rect.left, H = rect.bottom - rect.top;
+    if ((flags & PIXELATE_WIDTH_COUNT) != 0) {
+        if (sizeA > W) return RC_VALUE_OUT_OF_RANGE;
+        g->cellWidth = static_cast<double>(W) / sizeA;
+    } else {
+        if (sizeA == 1 && sizeB == 1) {
+            *noop = true;
+            return RC_SUCCESS;
+        }
+        g->cellWidth = std::min(sizeA, W);
+    }
+    if ((flags & PIXELATE_HEIGHT_COUNT) != 0) {
+        if (sizeB > H) return RC_VALUE_OUT_OF_RANGE;
+        g->cellHeight = static_cast<double>(H) / sizeB;
+    } else {
+        g->cellHeight = std::min(sizeB, H);
+    }
+    g->columns = static_cast<uint64_t>(W / g->cellWidth) + 1;
+    return RC_SUCCESS;
+}
+
+int PolarLayout(const RECT &rect, int32_t sizeA, int32_t sizeB, POINT centre, uint32_t flags, Layout *g) {
+    g->polar = true;
+    if ((flags & PIXELATE_WIDTH_COUNT) != 0) {
+        if (sizeA > 360) return RC_VALUE_OUT_OF_RANGE;
+        g->angleStep = kFullTurn / sizeA;
+    } else {
+        g->angleStep = std::min(sizeA, 360);
+    }
+    if (!CentreAccepted(rect, centre)) return RC_VALUE_OUT_OF_RANGE;
+    g->centre = centre;
+    const int64_t dx = std::max(int64_t{centre.x} - rect.left, int64_t{rect.right} - centre.x);
+    const int64_t dy = std::max(int64_t{centre.y} - rect.top, int64_t{rect.bottom} - centre.y);
+    const double D = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    if ((flags & PIXELATE_HEIGHT_COUNT) != 0) {
+        g->rings = static_cast<uint64_t>(sizeB);
+        g->ringWidth = D / sizeB;
+    } else {
+        g->rings = static_cast<uint64_t>(D / sizeB);
+        g->ringWidth = sizeB;
+    }
+    if (g->rings == 0) {
+        g->rings = 1;
+        g->ringWidth = D;
+    }
+    return RC_SUCCESS;
+}
+
+} // namespace
+} // namespace fx
+
+using namespace fx;
+
+extern "C" int FX_API Fx_PixelateBitmap(BitmapRecord *bitmap, int32_t sizeA, int32_t sizeB, uint32_t opacity,
+                                        POINT center, uint32_t flags) {
+    if (int rc = CheckBitmap(bitmap, checks::kN2_A_S_G_T); rc != RC_SUCCESS) return rc;
+    if (!SizeFlagsValid(flags)) return RC_BAD_PARAMETER;
+    const uint32_t cellKind = flags & kCellMask;
+    if (cellKind != PIXELATE_RECT_CELLS && cellKind != PIXELATE_POLAR_CELLS) return RC_BAD_PARAMETER;
+    if (opacity == 0) return RC_SUCCESS;
+    const uint32_t mode = flags & kModeMask;
+    if (opacity > kMaxOpacity || mode > PIXELATE_AVERAGE) return RC_BAD_PARAMETER;
+
+    OrientationGuard orientation;
+    if (int rc = orientation.Set(bitmap, 1); rc != RC_SUCCESS) return rc;
+    const RECT rect = ProcessingRect(bitmap);
+    if (PlatBitmapHasRegion(bitmap) && IsRectEmpty(rect)) return RC_EMPTY_REGION;
+    if (sizeA <= 0 || sizeB <= 0) return RC_VALUE_OUT_OF_RANGE;
+
+    Layout g;
+    uint64_t cells;
+    if (cellKind == PIXELATE_RECT_CELLS) {
+        bool noop = false;
+        if (int rc = RectLayout(rect, sizeA, sizeB, flags, &g, &noop); rc != RC_SUCCESS || noop) return rc;
+        const auto rows = static_cast<uint64_t>((rect.bottom - rect.top) / g.cellHeight) + 1;
+        cells = rows * g.columns;
+    } else {
+        if (int rc = PolarLayout(rect, sizeA, sizeB, center, flags, &g); rc != RC_SUCCESS) return rc;
+        const auto sectors = static_cast<uint64_t>(kFullTurn / g.angleStep) + 1;
+        cells = sectors * (g.rings + 1);
+    }
+    const int rc = Run(bitmap, rect, g, cells, mode, opacity);
+    orientation.Restore();
+    if (rc == RC_SUCCESS) PlatFinishBitmap(bitmap);
+    return rc;
+}
