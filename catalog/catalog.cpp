@@ -70,12 +70,50 @@ bool ParseTyped(const Arg &arg, std::string_view text, int64_t *out, std::string
     return false;
 }
 
-bool ParseList(const Arg &arg, std::string_view s, std::vector<int64_t> *out, std::string *error) {
+// "40%w", "40%h", "40%s": that percentage of the image's width, height or
+// shorter side, truncated; false when the text is no such share (or the
+// result does not fit the argument's type).
+bool ParseShare(const Arg &arg, std::string_view s, int32_t width, int32_t height, int64_t *out, std::string *error,
+                bool *isShare) {
+    s = Trim(s);
+    *isShare = s.size() > 2 && s[s.size() - 2] == '%' && (s.back() == 'w' || s.back() == 'h' || s.back() == 's');
+    if (!*isShare) return false;
+    int64_t percent = 0;
+    if (ParseInteger(s.substr(0, s.size() - 2), &percent) != Number::Ok || percent < -100000 || percent > 100000) {
+        if (error) *error = std::string("bad value for ") + arg.name + ": '" + std::string(s) + "' is not a share";
+        return false;
+    }
+    const int64_t side = s.back() == 'w' ? width : s.back() == 'h' ? height : std::min(width, height);
+    const int64_t v = side * percent / 100;
+    const IntegerType type = TypeOf(arg);
+    if (v < type.min || v > type.max) {
+        if (error)
+            *error = std::string(arg.name) + ": " + std::string(s) + " is " + std::to_string(v) +
+                     ", which does not fit its type, " + type.name;
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// One integer, or a share of the image where the sizes are known (width
+// and height 0: numbers only, as fx call takes them).
+bool ParseNumberOrShare(const Arg &arg, std::string_view s, int32_t width, int32_t height, int64_t *out,
+                        std::string *error) {
+    bool share = false;
+    const bool ok = ParseShare(arg, s, width, height, out, error, &share);
+    return share ? ok : ParseTyped(arg, s, out, error);
+}
+
+bool ParseList(const Arg &arg, std::string_view s, std::vector<int64_t> *out, std::string *error, int32_t width = 0,
+               int32_t height = 0) {
     out->clear();
     while (true) {
         const size_t comma = s.find(',');
         int64_t v;
-        if (!ParseTyped(arg, s.substr(0, comma), &v, error)) return false;
+        if (!(width > 0 || height > 0 ? ParseNumberOrShare(arg, s.substr(0, comma), width, height, &v, error)
+                                      : ParseTyped(arg, s.substr(0, comma), &v, error)))
+            return false;
         out->push_back(v);
         if (comma == std::string_view::npos) return true;
         s.remove_prefix(comma + 1);
@@ -420,7 +458,7 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
     switch (arg.type) {
     case ArgType::Int:
     case ArgType::UInt:
-        ok = ParseTyped(arg, s, &v.n, &why);
+        ok = ParseNumberOrShare(arg, s, width, height, &v.n, &why);
         break;
     case ArgType::Color:
         if (LooksLikeColourWord(s)) {
@@ -445,16 +483,16 @@ bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t he
             v.y = height / 2;
             ok = true;
         } else {
-            ok = ParseList(arg, s, &v.list, &why) && v.list.size() == 2;
+            ok = ParseList(arg, s, &v.list, &why, width, height) && v.list.size() == 2;
             if (ok) v.x = v.list[0], v.y = v.list[1];
             v.list.clear();
         }
         break;
     case ArgType::IntList:
-        ok = ParseList(arg, s, &v.list, &why);
+        ok = ParseList(arg, s, &v.list, &why, width, height);
         break;
     case ArgType::PointList:
-        ok = ParseList(arg, s, &v.list, &why) && v.list.size() % 2 == 0;
+        ok = ParseList(arg, s, &v.list, &why, width, height) && v.list.size() % 2 == 0;
         break;
     case ArgType::ColorList:
         ok = ParseColourList(s, &v.list);

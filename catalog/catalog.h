@@ -21,7 +21,8 @@
 namespace fx::catalog {
 
 enum class ArgType : uint8_t {
-    Int,       // signed 32-bit: "-12", "0x1F"
+    Int,       // signed 32-bit: "-12", "0x1F", or a share of the image: "40%w", "25%h", "10%s"
+               // (percent of the width, height or shorter side, truncated)
     UInt,      // unsigned 32-bit
     Color,     // 0x00BBGGRR: "#rrggbb", "#rgb", "rgb(r,g,b)", a CSS colour name or a number
     Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10", "repeat|0x10"; a
@@ -29,7 +30,7 @@ enum class ArgType : uint8_t {
                // the first words of one short name ("fit")
     Point,     // "x,y", or "centre" for the middle of the image; two stack arguments
     IntList,   // "1,2,3"
-    PointList, // "x1,y1,x2,y2,..."
+    PointList, // "x1,y1,x2,y2,..."; in points and lists too each item may be a share ("25%w,40%h")
     ColorList, // "#rrggbb,#rrggbb,..." or numbers; the export gets the entries and their count
     Bitmap,    // a second bitmap: "woven[:DEPTH[:WxH]]" (made here), "none" (null) or an image
                // file, which only a host that installed a loader (the command line) can read

@@ -168,4 +168,42 @@ TEST(Catalog, FlagAndColourSpellings) {
     EXPECT_EQ(values[static_cast<size_t>(FindArg(*dice, "flags"))].n, TILE_FIT_TO_TILES | TILE_SIZE_IN_TILES);
 }
 
+// A share of the image ("40%w", "25%h", "10%s") is that percentage of the
+// width, height or shorter side, truncated, in scalars, points and lists;
+// the raw form takes numbers only.
+TEST(Catalog, SharesOfTheImage) {
+    const Arg size{"size", ArgType::UInt, 0, 1000, "0", "", "x"};
+    const Arg offset{"offset", ArgType::Int, -1000, 1000, "0", "", "x"};
+    const Arg small{"small", ArgType::UInt, 0, 255, "0", "", "x", {}, INT64_MAX, 8};
+    const Arg point{"p", ArgType::Point, 0, 0, "0,0", "", "x"};
+    const Arg points{"q", ArgType::PointList, 0, 0, "0,0", "", "x"};
+    Value v;
+    std::string error;
+    struct Share {
+        const Arg *arg;
+        const char *text;
+        int64_t value;
+    };
+    for (const Share &s : {Share{&size, "40%w", 128}, Share{&size, "25%h", 60}, Share{&size, "10%s", 24},
+                           Share{&size, "33%w", 105}, Share{&offset, "-50%h", -120}, Share{&size, "0%w", 0}}) {
+        ASSERT_TRUE(ParseValue(*s.arg, s.text, 320, 240, &v, &error)) << s.text << ": " << error;
+        EXPECT_EQ(v.n, s.value) << s.text;
+    }
+    ASSERT_TRUE(ParseValue(point, "25%w,50%h", 320, 240, &v, &error)) << error;
+    EXPECT_EQ(v.x, 80);
+    EXPECT_EQ(v.y, 120);
+    ASSERT_TRUE(ParseValue(points, "0,10%h,100%w,7", 320, 240, &v, &error)) << error;
+    EXPECT_EQ(v.list, (std::vector<int64_t>{0, 24, 320, 7}));
+    for (const char *bad : {"40%", "40%x", "x%w", "%w"}) EXPECT_FALSE(ParseValue(size, bad, 320, 240, &v, &error)) << bad;
+    EXPECT_FALSE(ParseValue(small, "100%w", 320, 240, &v, &error)); // 320 does not fit 8 bits
+    EXPECT_NE(error.find("small"), std::string::npos) << error;
+    const Effect *dice = Find("dice");
+    ASSERT_NE(dice, nullptr);
+    Values values;
+    ASSERT_TRUE(BindCase(*dice, dice->cases[0], 320, 240, &values, &error)) << error;
+    std::vector<std::string> words = FormatRaw(*dice, values);
+    words[0] = "10%w";
+    EXPECT_FALSE(BindRaw(*dice, words, &values, &error));
+}
+
 } // namespace

@@ -125,7 +125,8 @@ int Help(const std::string &name) {
     printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb, rgb(r,g,b), a CSS\n"
            "colour name or 0x00BBGGRR, flags names (C or short, any case, or a short name's first words) joined by |\n"
            "or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
-           "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here).\n\nexample:\n");
+           "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here); an integer, coordinate or list item\n"
+           "may be a share of the image: 40%%w, 25%%h, 10%%s (of its width, height, shorter side).\n\nexample:\n");
     const std::string settings = e->cases.size() > 1 ? e->cases[1].settings : "";
     printf("  fx %s%s in.png out.png\n", e->name, SettingsAsOptions(settings).c_str());
     fx::catalog::Values values;
