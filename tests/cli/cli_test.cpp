@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <png.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 
 #include "catalog/catalog.h"
@@ -1072,4 +1073,51 @@ TEST_F(Cli, IccProfilesAreKeptByteForByte) {
     // A colour profile on a picture turned grey is left out of a PNG, which refuses it.
     ASSERT_EQ(Run({"--grey", "ripple", P("in.png"), P("grey.png")}).status, 0);
     EXPECT_EQ(Load("grey.png").channels, 1);
+}
+
+// Layouts beyond the ones written: minimum-is-white grey read exactly
+// (turned round), tiles through the library's RGBA conversion.
+TEST_F(Cli, OtherTiffLayoutsAreRead) {
+    const Image grey = Noise(11, 6, 1, 8, 3), rgb = Noise(20, 18, 3, 8, 5);
+    {
+        TIFF *tif = TIFFOpen(P("white.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 11u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 6u);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        std::vector<uint8_t> row(11);
+        for (uint32_t y = 0; y < 6; ++y) {
+            for (size_t x = 0; x < 11; ++x) row[x] = static_cast<uint8_t>(255 - grey.samples[y * 11 + x]);
+            ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+        }
+        TIFFClose(tif);
+    }
+    ExpectSamePixels(Load("white.tif"), grey, "min-is-white");
+    {
+        TIFF *tif = TIFFOpen(P("tiled.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 20u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 18u);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+        std::vector<uint8_t> tile(16 * 16 * 3);
+        for (uint32_t ty = 0; ty < 18; ty += 16)
+            for (uint32_t tx = 0; tx < 20; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (uint32_t y = 0; y < 16 && ty + y < 18; ++y)
+                    for (uint32_t x = 0; x < 16 && tx + x < 20; ++x)
+                        for (uint32_t c = 0; c < 3; ++c)
+                            tile[(y * 16 + x) * 3 + c] = static_cast<uint8_t>(rgb.samples[((ty + y) * 20 + tx + x) * 3 + c]);
+                ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+            }
+        TIFFClose(tif);
+    }
+    ExpectSamePixels(Load("tiled.tif"), rgb, "tiled");
 }

@@ -161,14 +161,14 @@ struct TiffLayout {
 };
 
 // Grey or RGB of 8 or 16 unsigned bits, one or no alpha, interleaved in
-// strips: read row by row as stored. Anything else goes through the
-// library's RGBA conversion.
-bool Direct(const TiffLayout &l, TIFF *tif) {
+// strips or tiles: read as stored, a row or a band of tiles at a time.
+// Anything else goes through the library's RGBA conversion.
+bool Direct(const TiffLayout &l) {
     const bool grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = l.photometric == PHOTOMETRIC_RGB;
     const int colours = grey ? 1 : 3;
     return (grey || rgb) && (l.bits == 8 || l.bits == 16) && l.format == SAMPLEFORMAT_UINT &&
-           l.planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) &&
+           l.planar == PLANARCONFIG_CONTIG &&
            (l.samples == colours || (l.samples == colours + 1 && l.extra == 1));
 }
 
@@ -216,13 +216,58 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize)
         image->icc.assign(static_cast<const uint8_t *>(icc), static_cast<const uint8_t *>(icc) + iccSize);
 
-    if (Direct(l, tif)) {
+    const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    const uint32_t max = l.bits == 16 ? 65535 : 255;
+    // count samples from src (as stored, host order) to dst.
+    auto convert = [&](const uint8_t *src, size_t count, uint16_t *dst) {
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            if (l.bits == 16) {
+                uint16_t w;
+                std::memcpy(&w, src + 2 * i, 2); // in host order: the library swaps
+                v = w;
+            } else {
+                v = src[i];
+            }
+            // Minimum-is-white grey turns round; its alpha does not.
+            if (invert && i % l.samples == 0) v = max - v;
+            dst[i] = static_cast<uint16_t>(v);
+        }
+    };
+    if (Direct(l) && TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileBytes = TIFFTileSize(tif);
+        const size_t pixel = l.samples, sampleBytes = l.bits / 8;
+        if (tw == 0 || th == 0 || tileBytes <= 0 || static_cast<uint64_t>(tileBytes) < uint64_t{tw} * th * pixel * sampleBytes)
+            return fail("corrupt TIFF");
+        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+        const size_t rowSamples = size_t{l.width} * pixel;
+        for (uint32_t ty = 0; ty < l.height; ty += th) {
+            if (cancel && cancel()) {
+                *error = path + ": cancelled";
+                return false;
+            }
+            const uint32_t rows = std::min(th, l.height - ty);
+            image->samples.resize(image->samples.size() + size_t{rows} * rowSamples);
+            for (uint32_t tx = 0; tx < l.width; tx += tw) {
+                if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return fail("corrupt or truncated TIFF");
+                const uint32_t cols = std::min(tw, l.width - tx);
+                for (uint32_t y = 0; y < rows; ++y)
+                    convert(tile.data() + size_t{y} * tw * pixel * sampleBytes, size_t{cols} * pixel,
+                            image->samples.data() + (size_t{ty} + y) * rowSamples + size_t{tx} * pixel);
+            }
+        }
+        image->channels = l.samples;
+        image->bits = l.bits;
+        return true;
+    }
+    if (Direct(l)) {
         const tmsize_t rowBytes = TIFFScanlineSize(tif);
         const size_t count = size_t{l.width} * l.samples;
         if (rowBytes <= 0 || static_cast<size_t>(rowBytes) < count * (l.bits / 8)) return fail("corrupt TIFF");
         std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-        const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-        const uint32_t max = l.bits == 16 ? 65535 : 255;
         for (uint32_t y = 0; y < l.height; ++y) {
             if (cancel && cancel()) {
                 *error = path + ": cancelled";
@@ -231,27 +276,14 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
             if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return fail("corrupt or truncated TIFF");
             const size_t at = image->samples.size();
             image->samples.resize(at + count);
-            uint16_t *dst = image->samples.data() + at;
-            for (size_t i = 0; i < count; ++i) {
-                uint32_t v;
-                if (l.bits == 16) {
-                    uint16_t w;
-                    std::memcpy(&w, row.data() + 2 * i, 2); // in host order: the library swaps
-                    v = w;
-                } else {
-                    v = row[i];
-                }
-                // Minimum-is-white grey turns round; its alpha does not.
-                if (invert && i % l.samples == 0) v = max - v;
-                dst[i] = static_cast<uint16_t>(v);
-            }
+            convert(row.data(), count, image->samples.data() + at);
         }
         image->channels = l.samples;
         image->bits = l.bits;
         return true;
     }
 
-    // Palettes, bilevel, YCbCr, CMYK, tiles, planes: 8-bit RGBA from the
+    // Palettes, bilevel, YCbCr, CMYK, planes: 8-bit RGBA from the
     // library, held in one block of the declared size.
     char message[1024] = "";
     if (!TIFFRGBAImageOK(tif, message)) return fail(std::string("unsupported TIFF layout: ") + message);
