@@ -13,15 +13,20 @@ image: a numpy array H x W (grey), H x W x 3 (RGB) or H x W x 4 (RGBA), of
 uint8 or uint16. The input is never changed unless it is also `out`, and
 then only when the effect succeeds.
 
-Arguments: integers; colours as 0x00BBGGRR, "#rrggbb" or (r, g, b); flags as
-a number, "NAME|NAME" or a list of names; points as (x, y) or "centre"
-(the image's centre); lists as sequences. None, or an argument left out,
-takes the catalog's default. Keyword-only options: region (a boolean H x W mask, or
-("rect" | "ellipse", x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
-argument of its own takes the keyword instead, use fx.seed), out, progress (a
-callable given each percentage; returning False cancels), threads (how many
-threads compute the rows: default every core, as the tool; 1 keeps the call on
-the calling thread; the pixels are the same either way).
+Arguments: integers, or shares of the picture as text ("40%w", "25%h",
+"10%s": of the width, height or shorter side); colours as 0x00BBGGRR,
+"#rrggbb", "rgb(r, g, b)", a CSS colour name or (r, g, b); flags as a
+number, "NAME|NAME" (C or short names, any case) or a list of names; points
+as (x, y) or "centre" (the image's centre); lists as sequences. None, or an
+argument left out, takes the catalog's default.
+
+Keyword-only options: region (a boolean H x W mask, or ("rect" | "ellipse",
+x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call;
+an effect with a seed argument of its own takes the keyword instead, use
+fx.seed), out, progress (a callable given each percentage; returning False
+cancels), threads (how many threads compute the rows: default every core, as
+the tool; 1 keeps the call on the calling thread; the pixels are the same
+either way).
 
 A few effects change the picture's size (the tile effects' fits): their
 result has the new size, and `out` must have it.
@@ -191,6 +196,9 @@ def _colour_text(v):
 
 
 def _integer(v):
+    """An integer, or a share of the picture as the command line writes it."""
+    if isinstance(v, str) and v[-2:] in ("%w", "%h", "%s"):
+        return v
     if isinstance(v, bool) or not isinstance(v, (int, np.integer)):
         raise TypeError(f"expected an integer, got {v!r}")
     return int(v)
