@@ -54,20 +54,10 @@ TEST(AddShadow, ChecksInOrderAndThresholdLimitsPerDepth) {
         {"grey source 2", kBgr24, 168, 0, 0, 0, 2, RC_BAD_PARAMETER},
     };
     for (const Case &c : cases) {
-        TestBitmap b(9, 7, c.depth);
-        b.FillNoise(5);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_AddShadowBitmap(b.get(), c.direction, c.threshold, c.graySource), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what << ": the view is left as it is";
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_AddShadowBitmap(b, c.direction, c.threshold, c.graySource); };
+        const std::string what = std::string(c.what) + " (the view is left as it is)";
+        EXPECT_EQ(fxtest::CallDamaged({9, 7, c.depth, 5, c.structSize, c.extraFlags, 6}, call, what).code, c.expected)
+            << c.what;
     }
 }
 

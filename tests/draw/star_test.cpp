@@ -76,24 +76,15 @@ TEST(DrawStar, ChecksInOrderAndChangeNothing) {
         {"flags 0", kBgr24, 168, 0, [](DrawStarParams &p) { p.flags = 0; }, RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        TestBitmap b(30, 20, c.depth);
-        b.FillNoise(4);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
         DrawStarParams p = FlatStar();
         p.x = 15;
         p.y = 10;
         p.width = 24;
         p.height = 16;
         c.edit(p);
-        EXPECT_EQ(Fx_DrawStarBitmap(b.get(), &p), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_DrawStarBitmap(b, &p); };
+        EXPECT_EQ(fxtest::CallDamaged({30, 20, c.depth, 4, c.structSize, c.extraFlags}, call, c.what).code, c.expected)
+            << c.what;
     }
     TestBitmap b(30, 20, kBgr24);
     EXPECT_EQ(Fx_DrawStarBitmap(b.get(), nullptr), RC_BAD_PARAMETER) << "null params";

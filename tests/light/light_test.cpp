@@ -73,17 +73,9 @@ TEST(Light, ChecksInOrderEveryRecordAndChangeNothing) {
          RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        TestBitmap b(10, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(9);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_LightBitmap(b.get(), c.lights.data(), c.count, 100, 80, kWhite), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_LightBitmap(b, c.lights.data(), c.count, 100, 80, kWhite); };
+        const fxtest::Damaged d{10, 8, Depth{"", c.bits, c.order}, 9, c.structSize, c.extraFlags};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
     EXPECT_EQ(Fx_LightBitmap(nullptr, &good, 1, 100, 100, 0), RC_NULL_ARGUMENT);
     TestBitmap b(10, 8, 24);

@@ -56,17 +56,9 @@ TEST(Vignette, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_VignetteBitmap(nullptr, &ok), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(10, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(5);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_VignetteBitmap(b.get(), &c.p), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_VignetteBitmap(b, &c.p); };
+        const fxtest::Damaged d{10, 8, Depth{"", c.bits, c.order}, 5, c.structSize, c.extraFlags};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
     TestBitmap b(10, 8, 24);
     EXPECT_EQ(Fx_VignetteBitmap(b.get(), nullptr), RC_BAD_PARAMETER);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 namespace fxtest {
@@ -32,14 +33,15 @@ inline TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
 }
 
 // A noise picture to call on with its record damaged: a structure size and
-// flags added for the call alone, seen in `orientation` (1 leaves it stored
-// as it is).
+// flags added (and flags taken away) for the call alone, seen in
+// `orientation` (1 leaves it stored as it is).
 struct Damaged {
     int32_t w, h;
     Depth depth;
     uint32_t seed;
     uint32_t structSize = 168, extraFlags = 0;
     int32_t orientation = 1;
+    uint32_t clearFlags = 0;
 };
 
 // What came of a call on a damaged record.
@@ -49,8 +51,8 @@ struct DamagedCall {
     bool orientationKept;
 };
 
-// Prepares `d`, calls, then puts the record right again (size 168, the added
-// flags cleared). Any call must keep the orientation and leave no block
+// Prepares `d`, calls, then puts the record right again (size 168, the
+// flags as they were). Any call must keep the orientation and leave no block
 // outstanding, and a failing one must keep the pixels: those are checked
 // here; what a successful call does to the pixels is for the caller (the
 // result says whether they were kept). `MemoryCheck` covers the call alone.
@@ -62,13 +64,14 @@ inline DamagedCall CallDamaged(const Damaged &d, const std::function<int(BitmapR
         EXPECT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, d.orientation, 0), RC_SUCCESS);
     }
     const auto before = b.StoredBytes();
+    const uint32_t flags = b->flags;
     b->structSize = d.structSize;
-    b->flags |= d.extraFlags;
+    b->flags = (flags | d.extraFlags) & ~d.clearFlags;
     MemoryCheck memory;
     const int code = call(b.get());
     const int64_t outstanding = memory.OutstandingBlocks();
     b->structSize = 168;
-    b->flags &= ~d.extraFlags;
+    b->flags = flags;
     const DamagedCall result{code, b.StoredBytes() == before, b->viewOrientation == d.orientation};
     EXPECT_TRUE(result.orientationKept) << what;
     EXPECT_EQ(outstanding, 0) << what;
