@@ -26,9 +26,7 @@ int Pencil(BitmapRecord *b, const Args &a) {
 
 template <class F>
 Args With(F change) {
-    Args a;
-    change(a);
-    return a;
+    return fxtest::Edited(Args{}, change);
 }
 
 TEST(ColoredPencilExt, ModesAndChecksInOrder) {

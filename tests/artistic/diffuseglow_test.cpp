@@ -11,13 +11,7 @@ using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::k
 
 namespace {
 
-struct Lcg {
-    uint32_t state;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using fxtest::Lcg;
 
 TEST(DiffuseGlow, ChecksInOrderAndChangeNothing) {
     struct Case {

@@ -32,11 +32,7 @@ TEST(Vignette, ChecksInOrderAndChangeNothing) {
         int expected;
     };
     const VignetteParams ok = Params(5, 4, 50, 50, 3, 3, 0, VIGNETTE_CIRCLE | VIGNETTE_OUTWARD);
-    auto with = [&](auto change) {
-        VignetteParams p = ok;
-        change(p);
-        return p;
-    };
+    auto with = [&](auto change) { return fxtest::Edited(ok, change); };
     const Case cases[] = {
         {"size first", 32, 2, 100, 0, ok, RC_WRONG_STRUCT_SIZE},
         {"grey 32", 32, 2, 168, 0, ok, RC_GRAY32_NOT_SUPPORTED},

@@ -32,6 +32,23 @@ inline TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
     return b;
 }
 
+// The generator the library uses, to work out expected pixels and tables.
+struct Lcg {
+    uint32_t state;
+    int Next() {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+};
+
+// `start` with one change made: a case in a table of arguments says only
+// what it changes from the defaults.
+template <class T, class F>
+T Edited(T start, F change) {
+    change(start);
+    return start;
+}
+
 // A noise picture to call on with its record damaged: a structure size and
 // flags added (and flags taken away) for the call alone, seen in
 // `orientation` (1 leaves it stored as it is).

@@ -28,11 +28,7 @@ TEST(Plasma, ChecksInOrderAndChangeNothing) {
         int expected;
     };
     const PlasmaParams ok = Params(PLASMA_SHAPE_RINGS);
-    auto with = [&](auto change) {
-        PlasmaParams p = ok;
-        change(p);
-        return p;
-    };
+    auto with = [&](auto change) { return fxtest::Edited(ok, change); };
     const Case cases[] = {
         {"size before the storage kind", kBgr24, 100, 0x200, ok, true, RC_WRONG_STRUCT_SIZE},
         {"grey 32", {"", 32, 2}, 168, 0x200, ok, true, RC_GRAY32_NOT_SUPPORTED},
