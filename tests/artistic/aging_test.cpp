@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
@@ -14,14 +15,7 @@ namespace {
 constexpr uint32_t kAllMarks =
     AGING_VERTICAL_SCRATCHES | AGING_HORIZONTAL_SCRATCHES | AGING_SPOTS | AGING_WALKS;
 
-// The generator the library uses, to work out expected pixels.
-struct Lcg {
-    uint32_t state;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using fxtest::Lcg;
 
 int Age(BitmapRecord *b, uint32_t flags, uint32_t scratchLength = 10, uint32_t spotDensity = 5,
         uint32_t walkDensity = 5, uint32_t walkLength = 10, uint32_t colour = 0xFFFFFF, uint32_t scratches = 3) {

@@ -2,18 +2,14 @@
 // hand on every sample width, flat areas and regions.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
 
 TEST(ColoredPencil, ChecksInOrderAndChangeNothing) {
     struct Case {
@@ -33,19 +29,16 @@ TEST(ColoredPencil, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_ColoredPencilBitmap(nullptr, 50, 3), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(6, 5, c.depth);
-        b.FillNoise(3);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        fxtest::MemoryCheck memory;
-        const int64_t signals = fx::diag::UnchangedSignals();
-        EXPECT_EQ(Fx_ColoredPencilBitmap(b.get(), c.strength, c.size), c.expected) << c.what;
-        EXPECT_EQ(fx::diag::UnchangedSignals(), signals + (c.strength == 0 && c.expected == RC_SUCCESS)) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
+        int64_t signals = 0, signalled = 0;
+        const fxtest::DamagedCall r = fxtest::CallDamaged({6, 5, c.depth, 3, c.structSize, c.extraFlags}, [&](BitmapRecord *b) {
+            signals = fx::diag::UnchangedSignals();
+            const int rc = Fx_ColoredPencilBitmap(b, c.strength, c.size);
+            signalled = fx::diag::UnchangedSignals();
+            return rc;
+        }, c.what);
+        EXPECT_EQ(r.code, c.expected) << c.what;
+        EXPECT_EQ(signalled, signals + (c.strength == 0 && c.expected == RC_SUCCESS)) << c.what;
+        EXPECT_TRUE(r.pixelsKept) << c.what;
     }
     TestBitmap unallocated(4, 4, kBgr24);
     PlatFreeBitmap(unallocated.get());

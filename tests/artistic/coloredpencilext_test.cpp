@@ -3,19 +3,14 @@
 // regions, and the progress sequence of each mode with a stop at any report.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray12, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray12{"gray12", 12, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
 
 struct Args {
     uint32_t window = 3, gain = 4, level = 10, firstNoise = 200;
@@ -31,9 +26,7 @@ int Pencil(BitmapRecord *b, const Args &a) {
 
 template <class F>
 Args With(F change) {
-    Args a;
-    change(a);
-    return a;
+    return fxtest::Edited(Args{}, change);
 }
 
 TEST(ColoredPencilExt, ModesAndChecksInOrder) {
@@ -68,19 +61,8 @@ TEST(ColoredPencilExt, ModesAndChecksInOrder) {
     EXPECT_EQ(Pencil(nullptr, With([](Args &a) { a.flags |= PENCIL_EXT_BLEND_SOURCE; })), RC_NULL_ARGUMENT)
         << "the source copy comes first";
     for (const Case &c : cases) {
-        TestBitmap b(8, 6, c.depth);
-        b.FillNoise(3);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        fxtest::MemoryCheck memory;
-        EXPECT_EQ(Pencil(b.get(), c.args), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
+        const auto call = [&](BitmapRecord *b) { return Pencil(b, c.args); };
+        EXPECT_EQ(fxtest::CallDamaged({8, 6, c.depth, 3, c.structSize, c.extraFlags}, call, c.what).code, c.expected) << c.what;
     }
 
     // 0x03 is the layered mode.

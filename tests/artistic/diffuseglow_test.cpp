@@ -2,26 +2,16 @@
 // one draw per pixel, repeatable grain, a kept fourth sample and regions.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
 
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
-
-struct Lcg {
-    uint32_t state;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using fxtest::Lcg;
 
 TEST(DiffuseGlow, ChecksInOrderAndChangeNothing) {
     struct Case {
@@ -45,19 +35,8 @@ TEST(DiffuseGlow, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_DiffuseGlowBitmap(nullptr, 0, 0, 0, 0, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(6, 5, c.depth);
-        b.FillNoise(3);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        fxtest::MemoryCheck memory;
-        EXPECT_EQ(Fx_DiffuseGlowBitmap(b.get(), c.threshold, c.clear, c.size, c.grain, 0xFFFFFF), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
+        const auto call = [&](BitmapRecord *b) { return Fx_DiffuseGlowBitmap(b, c.threshold, c.clear, c.size, c.grain, 0xFFFFFF); };
+        EXPECT_EQ(fxtest::CallDamaged({6, 5, c.depth, 3, c.structSize, c.extraFlags}, call, c.what).code, c.expected) << c.what;
     }
 }
 

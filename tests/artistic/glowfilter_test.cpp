@@ -5,20 +5,14 @@
 
 #include <algorithm>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray12, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48, fxtest::kBgr64;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray12{"gray12", 12, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
-const Depth kBgr64{"bgr64", 64, PLAT_ORDER_BGR};
 
 // The glow of every sample, straight from the definition.
 std::vector<uint32_t> BruteGlow(const TestBitmap &b, int64_t n, uint64_t gain, uint64_t level) {
@@ -75,19 +69,13 @@ TEST(GlowFilter, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_GlowFilterBitmap(nullptr, 3, 1, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(6, 5, c.depth);
-        b.FillNoise(1);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        fxtest::MemoryCheck memory;
-        EXPECT_EQ(Fx_GlowFilterBitmap(b.get(), c.n, 10, c.level), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS || c.n == 1) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
+        const fxtest::DamagedCall r = fxtest::CallDamaged(
+            {6, 5, c.depth, 1, c.structSize, c.extraFlags},
+            [&](BitmapRecord *b) { return Fx_GlowFilterBitmap(b, c.n, 10, c.level); }, c.what);
+        EXPECT_EQ(r.code, c.expected) << c.what;
+        if (c.n == 1) {
+            EXPECT_TRUE(r.pixelsKept) << c.what;
         }
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
     }
     TestBitmap noisy(6, 5, kBgr24);
     noisy.FillNoise(2);

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "distort_support.h"
+#include "support/effect_checks.h"
 
 using distorttest::Subject;
 using fxtest::TestBitmap;
@@ -29,9 +30,7 @@ auto Bend(Args a) {
 
 template <class F>
 Args With(F change) {
-    Args a;
-    change(a);
-    return a;
+    return fxtest::Edited(Args{}, change);
 }
 
 bool Green(const TestBitmap &b, int32_t x, int32_t y) {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "distort_support.h"
+#include "support/effect_checks.h"
 
 using distorttest::Subject;
 using fxtest::TestBitmap;
@@ -28,9 +29,7 @@ auto Tunnel(Args a) {
 
 template <class F>
 Args With(F change) {
-    Args a;
-    change(a);
-    return a;
+    return fxtest::Edited(Args{}, change);
 }
 
 TEST(Tunnel, ChecksInOrder) {

@@ -5,20 +5,14 @@
 
 #include <functional>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray12, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48, fxtest::kBgr64;
 
 namespace {
-
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGrey12{"gray12", 12, PLAT_ORDER_GRAY};
-const Depth kGrey16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
-const Depth kBgr64{"bgr64", 64, PLAT_ORDER_BGR};
 
 // Every sample set from f(x, y, sample).
 void Fill(TestBitmap &b, const std::function<uint32_t(int32_t, int32_t, int32_t)> &f) {
@@ -48,11 +42,11 @@ TEST(AddShadow, ChecksInOrderAndThresholdLimitsPerDepth) {
         {"24 bits: 255", kBgr24, 168, 0, 0, 255, 0, RC_SUCCESS},
         {"24 bits: 256", kBgr24, 168, 0, 0, 256, 0, RC_BAD_PARAMETER},
         {"32 bits: 256", kBgr32, 168, 0, 0, 256, 1, RC_BAD_PARAMETER},
-        {"grey 8: 256", kGrey8, 168, 0, 0, 256, 0, RC_BAD_PARAMETER},
-        {"grey 12: 4095", kGrey12, 168, 0, 0, 4095, 0, RC_SUCCESS},
-        {"grey 12: 4096", kGrey12, 168, 0, 0, 4096, 0, RC_BAD_PARAMETER},
-        {"grey 16: 65535", kGrey16, 168, 0, 0, 65535, 1, RC_SUCCESS},
-        {"grey 16: 65536", kGrey16, 168, 0, 0, 65536, 0, RC_BAD_PARAMETER},
+        {"grey 8: 256", kGray8, 168, 0, 0, 256, 0, RC_BAD_PARAMETER},
+        {"grey 12: 4095", kGray12, 168, 0, 0, 4095, 0, RC_SUCCESS},
+        {"grey 12: 4096", kGray12, 168, 0, 0, 4096, 0, RC_BAD_PARAMETER},
+        {"grey 16: 65535", kGray16, 168, 0, 0, 65535, 1, RC_SUCCESS},
+        {"grey 16: 65536", kGray16, 168, 0, 0, 65536, 0, RC_BAD_PARAMETER},
         {"48 bits: 256", kBgr48, 168, 0, 0, 256, 0, RC_SUCCESS},
         {"48 bits: 65536", kBgr48, 168, 0, 0, 65536, 0, RC_BAD_PARAMETER},
         {"64 bits: 65535", kBgr64, 168, 0, 7, 65535, 1, RC_SUCCESS},
@@ -60,20 +54,10 @@ TEST(AddShadow, ChecksInOrderAndThresholdLimitsPerDepth) {
         {"grey source 2", kBgr24, 168, 0, 0, 0, 2, RC_BAD_PARAMETER},
     };
     for (const Case &c : cases) {
-        TestBitmap b(9, 7, c.depth);
-        b.FillNoise(5);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_AddShadowBitmap(b.get(), c.direction, c.threshold, c.graySource), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what << ": the view is left as it is";
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_AddShadowBitmap(b, c.direction, c.threshold, c.graySource); };
+        const std::string what = std::string(c.what) + " (the view is left as it is)";
+        EXPECT_EQ(fxtest::CallDamaged({9, 7, c.depth, 5, c.structSize, c.extraFlags, 6}, call, what).code, c.expected)
+            << c.what;
     }
 }
 
@@ -83,7 +67,7 @@ TEST(AddShadow, WhiteSquareOnBlackLitFromAboveAndBelow) {
         return x >= 4 && x <= 7 && y >= 4 && y <= 7 ? 255 : 0;
     };
     for (uint32_t graySource : {0u, 1u}) {
-        TestBitmap down(12, 12, kGrey8), up(12, 12, kGrey8);
+        TestBitmap down(12, 12, kGray8), up(12, 12, kGray8);
         Fill(down, square);
         Fill(up, square);
         ASSERT_EQ(Fx_AddShadowBitmap(down.get(), 2, 0, graySource), RC_SUCCESS);
@@ -264,7 +248,7 @@ TEST(AddShadow, GreySourceOfGreyPixelsEqualsTheChannelsAndShadesTheFourthSample)
 TEST(AddShadow, SixteenBitSamplesAreEightBitTimes257WhereNothingClamps) {
     for (uint32_t graySource : {0u, 1u})
         for (uint32_t k = 0; k < 8; ++k) {
-            for (const auto &[narrow, wide] : {std::pair{kBgr24, kBgr48}, std::pair{kGrey8, kGrey16}}) {
+            for (const auto &[narrow, wide] : {std::pair{kBgr24, kBgr48}, std::pair{kGray8, kGray16}}) {
                 // The grey of a colour pixel truncates differently at the two
                 // depths unless its channels agree.
                 TestBitmap b8(10, 9, narrow), b16(10, 9, wide);

@@ -4,16 +4,14 @@
 
 #include <chrono>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
-
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 
@@ -78,24 +76,15 @@ TEST(DrawStar, ChecksInOrderAndChangeNothing) {
         {"flags 0", kBgr24, 168, 0, [](DrawStarParams &p) { p.flags = 0; }, RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        TestBitmap b(30, 20, c.depth);
-        b.FillNoise(4);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
         DrawStarParams p = FlatStar();
         p.x = 15;
         p.y = 10;
         p.width = 24;
         p.height = 16;
         c.edit(p);
-        EXPECT_EQ(Fx_DrawStarBitmap(b.get(), &p), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_DrawStarBitmap(b, &p); };
+        EXPECT_EQ(fxtest::CallDamaged({30, 20, c.depth, 4, c.structSize, c.extraFlags}, call, c.what).code, c.expected)
+            << c.what;
     }
     TestBitmap b(30, 20, kBgr24);
     EXPECT_EQ(Fx_DrawStarBitmap(b.get(), nullptr), RC_BAD_PARAMETER) << "null params";

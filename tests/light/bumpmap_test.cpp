@@ -6,33 +6,22 @@
 #include <cmath>
 #include <functional>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::Flat;
 
 namespace {
-
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGrey16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
 
 BumpMapParams Params(int32_t azimuth = 135, uint32_t elevation = 45, int32_t depth = 5) {
     return {sizeof(BumpMapParams), azimuth, elevation, depth, 0, 0, 0, 0, 0, 0, 0, nullptr};
 }
 
-TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
-    TestBitmap b(w, h, d);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t s = 0; s < b.PixelStep(); ++s) b.SetSample(x, y, s, level);
-    return b;
-}
-
 // A flat grey relief with bright columns and rows where `bright` says.
 TestBitmap Relief(int32_t w, int32_t h, const std::function<bool(int32_t, int32_t)> &bright) {
-    TestBitmap b(w, h, kGrey8);
+    TestBitmap b(w, h, kGray8);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) b.SetSample(x, y, 0, bright(x, y) ? 200 : 100);
     return b;
@@ -115,14 +104,14 @@ TEST(BumpMap, FlatReliefShadesByTheLightsHeight) {
         {"depth -1: Lz negative, black", Params(0, 45, -1), 200, 0},
     };
     for (const Case &c : cases) {
-        TestBitmap image = Flat(10, 8, kGrey8, c.from), relief = Flat(10, 8, kGrey8, 90);
+        TestBitmap image = Flat(10, 8, kGray8, c.from), relief = Flat(10, 8, kGray8, 90);
         ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &c.p), RC_SUCCESS) << c.what;
         EXPECT_EQ(image.Sample(5, 4), c.to) << c.what;
         EXPECT_EQ(image.Sample(0, 0), c.to) << c.what;
     }
     // Level tables: input offset 1000 lifts every level to the maximum
     // before a full shade; output offset -500 then takes half the scale off.
-    TestBitmap image = Flat(10, 8, kGrey8, 3), relief = Flat(10, 8, kGrey8, 90);
+    TestBitmap image = Flat(10, 8, kGray8, 3), relief = Flat(10, 8, kGray8, 90);
     BumpMapParams p = Params(0, 90, 1);
     p.inputOffset = 1000;
     ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS);
@@ -134,7 +123,7 @@ TEST(BumpMap, FlatReliefShadesByTheLightsHeight) {
 }
 
 TEST(BumpMap, AzimuthMinus90Is270) {
-    TestBitmap relief = TestBitmap::Card(20, 14, kGrey8);
+    TestBitmap relief = TestBitmap::Card(20, 14, kGray8);
     TestBitmap a = TestBitmap::Card(20, 14, kBgr24), b = TestBitmap::Card(20, 14, kBgr24);
     const BumpMapParams p = Params(-90, 30, 20), q = Params(270, 30, 20);
     ASSERT_EQ(Fx_BumpMapBitmap(a.get(), relief.get(), &p), RC_SUCCESS);
@@ -172,7 +161,7 @@ TEST(BumpMap, SinglePlacementPutsReliefColumnsWhereTheOffsetsSay) {
     };
     TestBitmap relief = Relief(30, 12, [](int32_t x, int32_t) { return x == 12; });
     for (const Case &c : cases) {
-        TestBitmap image = Flat(30, 12, kGrey8, 100);
+        TestBitmap image = Flat(30, 12, kGray8, 100);
         BumpMapParams p = Params(0, 45, 4);
         p.destX = c.destX;
         p.bumpX = c.bumpX;
@@ -180,7 +169,7 @@ TEST(BumpMap, SinglePlacementPutsReliefColumnsWhereTheOffsetsSay) {
         EXPECT_EQ(ShadedColumns(image, 100), c.columns) << c.what;
     }
     // An overlap of no width: nothing to do.
-    TestBitmap image = Flat(30, 12, kGrey8, 100);
+    TestBitmap image = Flat(30, 12, kGray8, 100);
     const auto before = image.StoredBytes();
     BumpMapParams p = Params();
     p.destX = 30;
@@ -198,7 +187,7 @@ TEST(BumpMap, TiledPlacementRepeatsFromThePhase) {
     p.tile = 1;
     p.bumpX = -3; // phase 7: image column destX takes bump column 7
     p.destX = 2;
-    TestBitmap image = Flat(34, 6, kGrey8, 100);
+    TestBitmap image = Flat(34, 6, kGray8, 100);
     ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS);
     EXPECT_EQ(ShadedColumns(image, 100), (std::vector<int32_t>{2, 12, 22, 32}));
 
@@ -210,7 +199,7 @@ TEST(BumpMap, TiledPlacementRepeatsFromThePhase) {
     q.tile = 1;
     q.bumpY = -3;
     q.destY = 1;
-    TestBitmap tall = Flat(6, 30, kGrey8, 100);
+    TestBitmap tall = Flat(6, 30, kGray8, 100);
     fxtest::ProgressRecorder recorder;
     ASSERT_EQ(Fx_BumpMapBitmap(tall.get(), rows.get(), &q), RC_SUCCESS);
     std::vector<int32_t> shaded;
@@ -224,18 +213,18 @@ TEST(BumpMap, TiledPlacementRepeatsFromThePhase) {
 TEST(BumpMap, ReliefOneRowHighAndTheImageAsItsOwnRelief) {
     {
         TestBitmap relief = Relief(20, 1, [](int32_t x, int32_t) { return x == 5; });
-        TestBitmap image = Flat(20, 6, kGrey8, 100);
+        TestBitmap image = Flat(20, 6, kGray8, 100);
         BumpMapParams p = Params(0, 45, 4);
         ASSERT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS);
         // Placed once it covers image row 0 only; tiled, every row.
         EXPECT_EQ(ShadedColumns(image, 100, 0), (std::vector<int32_t>{4}));
         EXPECT_EQ(ShadedColumns(image, 100, 1), (std::vector<int32_t>{}));
-        TestBitmap tiled = Flat(20, 6, kGrey8, 100);
+        TestBitmap tiled = Flat(20, 6, kGray8, 100);
         p.tile = 1;
         ASSERT_EQ(Fx_BumpMapBitmap(tiled.get(), relief.get(), &p), RC_SUCCESS);
         EXPECT_EQ(ShadedColumns(tiled, 100, 5), (std::vector<int32_t>{4}));
     }
-    for (const Depth &d : {kGrey8, kGrey16, kBgr24, kBgr32}) {
+    for (const Depth &d : {kGray8, kGray16, kBgr24, kBgr32}) {
         for (uint32_t tile : {0u, 1u}) {
             TestBitmap a = TestBitmap::Card(25, 17, d);
             ASSERT_EQ(PlatChangeOrientation(nullptr, a.get(), 168, 5, 0), RC_SUCCESS);
@@ -258,9 +247,9 @@ TEST(BumpMap, ReliefOneRowHighAndTheImageAsItsOwnRelief) {
 // 16-bit samples shade like 8-bit ones x 257; a fourth sample keeps its
 // value; pixels outside the image's region stay.
 TEST(BumpMap, DepthsFourthSampleAndRegion) {
-    TestBitmap relief = TestBitmap::Card(30, 20, kGrey8);
+    TestBitmap relief = TestBitmap::Card(30, 20, kGray8);
     const BumpMapParams p = Params(60, 40, 9);
-    TestBitmap a = Flat(30, 20, kGrey8, 150), b = Flat(30, 20, kGrey16, 150 * 257);
+    TestBitmap a = Flat(30, 20, kGray8, 150), b = Flat(30, 20, kGray16, 150 * 257);
     ASSERT_EQ(Fx_BumpMapBitmap(a.get(), relief.get(), &p), RC_SUCCESS);
     ASSERT_EQ(Fx_BumpMapBitmap(b.get(), relief.get(), &p), RC_SUCCESS);
     for (int32_t y = 0; y < 20; ++y)
@@ -313,7 +302,7 @@ TEST(BumpMap, ReliefRegionNarrowsTheShadingAndEverythingComesBack) {
     for (const Case &c : cases) {
         TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
         fxtest::SetRegionRect(relief.get(), 0, 5, 30, 10);
-        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        TestBitmap image = Flat(30, 20, kGray8, 100);
         if (c.imageRegion) fxtest::SetRegionRect(image.get(), 5, 7, 25, 20);
         const auto imageMask = RegionMask(image.get()), reliefMask = RegionMask(relief.get());
         const bool hadRegion = PlatBitmapHasRegion(image.get()) != 0;
@@ -335,7 +324,7 @@ TEST(BumpMap, ReliefRegionNarrowsTheShadingAndEverythingComesBack) {
         // A relief region that misses the image's region: nothing to do.
         TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
         fxtest::SetRegionRect(relief.get(), 0, 0, 30, 4);
-        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        TestBitmap image = Flat(30, 20, kGray8, 100);
         fxtest::SetRegionRect(image.get(), 0, 10, 30, 20);
         const auto before = image.StoredBytes();
         const auto mask = RegionMask(image.get());
@@ -350,7 +339,7 @@ TEST(BumpMap, ReliefRegionNarrowsTheShadingAndEverythingComesBack) {
     for (int64_t n = 1; n < 30; ++n) {
         TestBitmap relief = Relief(30, 20, [](int32_t x, int32_t) { return x == 12; });
         fxtest::SetRegionRect(relief.get(), 0, 5, 30, 10);
-        TestBitmap image = Flat(30, 20, kGrey8, 100);
+        TestBitmap image = Flat(30, 20, kGray8, 100);
         fxtest::SetRegionEllipse(image.get(), 2, 2, 28, 18);
         const BumpMapParams p = Params(0, 45, 4);
         fxtest::MemoryCheck memory;

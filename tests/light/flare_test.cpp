@@ -7,17 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32;
 
 namespace {
-
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGrey16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
 
 TEST(LensFlare, ChecksInOrderAndChangeNothing) {
     struct Case {
@@ -44,26 +41,18 @@ TEST(LensFlare, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_LensFlareBitmap(nullptr, POINT{0, 0}, 100, 0, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(12, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(4);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_LensFlareBitmap(b.get(), c.centre, 100, c.type, 0xFFFFFF), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        } else {
-            EXPECT_NE(b.StoredBytes(), before) << c.what;
+        const fxtest::Damaged d{12, 8, Depth{"", c.bits, c.order}, 4, c.structSize, c.extraFlags, 6};
+        const auto call = [&](BitmapRecord *b) { return Fx_LensFlareBitmap(b, c.centre, 100, c.type, 0xFFFFFF); };
+        const fxtest::DamagedCall r = fxtest::CallDamaged(d, call, c.what);
+        EXPECT_EQ(r.code, c.expected) << c.what;
+        if (c.expected == RC_SUCCESS) {
+            EXPECT_FALSE(r.pixelsKept) << c.what;
         }
     }
 }
 
 TEST(LensFlare, BrightnessZeroChangesNothing) {
-    for (const Depth &d : {kGrey8, kGrey16, kBgr24}) {
+    for (const Depth &d : {kGray8, kGray16, kBgr24}) {
         for (int32_t type : {0, 1, 2}) {
             TestBitmap b = TestBitmap::Card(60, 40, d);
             const auto before = b.StoredBytes();
@@ -165,8 +154,8 @@ TEST(LensFlare, RegionKeepsTheFlareInside) {
 // 16-bit samples follow the 8-bit result x 257 within a few levels; a
 // fourth sample keeps its value.
 TEST(LensFlare, DepthsAgreeAndTheFourthSampleStays) {
-    TestBitmap b8 = TestBitmap::Card(70, 50, kGrey8);
-    TestBitmap b16(70, 50, kGrey16);
+    TestBitmap b8 = TestBitmap::Card(70, 50, kGray8);
+    TestBitmap b16(70, 50, kGray16);
     for (int32_t y = 0; y < 50; ++y)
         for (int32_t x = 0; x < 70; ++x) b16.SetSample(x, y, 0, b8.Sample(x, y) * 257);
     PlatSrand(3);
@@ -220,7 +209,7 @@ TEST(LensFlare, LargeRectanglesGoThroughAReducedCopy) {
         EXPECT_GT(brighter, 0) << c.width;
     }
     // A region on a large picture: only its pixels take the glows.
-    TestBitmap b = TestBitmap::Card(640, 80, kGrey8);
+    TestBitmap b = TestBitmap::Card(640, 80, kGray8);
     fxtest::SetRegionEllipse(b.get(), 10, 5, 630, 75);
     const TestBitmap before = b.Clone();
     ASSERT_EQ(Fx_LensFlareBitmap(b.get(), POINT{300, 40}, 300, 2, 0xFFFFFF), RC_SUCCESS);

@@ -3,14 +3,14 @@
 // on.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24;
 
 namespace {
-
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 
 FunctionalLightParams Params(uint32_t flags) {
     return {sizeof(FunctionalLightParams), 6, 4, 9, 5, 3000, 150, 70, 20, 0x40A0FF, 0, flags};
@@ -31,21 +31,11 @@ TEST(FunctionalLight, ChecksInOrder) {
         {"fine", 24, 1, 168, 0, 48, RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        TestBitmap b(12, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(2);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 3, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
         FunctionalLightParams p = Params(FUNCTIONAL_LIGHT_MODEL_1);
         p.structSize = c.paramsSize;
-        EXPECT_EQ(Fx_FunctionalLightBitmap(b.get(), &p), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        EXPECT_EQ(b->viewOrientation, 3) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const fxtest::Damaged d{12, 8, Depth{"", c.bits, c.order}, 2, c.structSize, c.extraFlags, 3};
+        const auto call = [&](BitmapRecord *b) { return Fx_FunctionalLightBitmap(b, &p); };
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
     TestBitmap b(4, 4, 24);
     const FunctionalLightParams p = Params(FUNCTIONAL_LIGHT_MODEL_1);

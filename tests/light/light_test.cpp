@@ -6,16 +6,15 @@
 
 #include <vector>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr32, fxtest::Flat;
 
 namespace {
 
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGrey16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 LightSource Spot(int32_t x, int32_t y, uint32_t w, uint32_t h, int32_t intensity, uint32_t additive,
@@ -27,14 +26,6 @@ LightSource Uniform(int32_t intensity, uint32_t additive, uint32_t color, int32_
     LightSource l = Spot(x, y, 0, 0, intensity, additive, color);
     l.uniform = 1;
     return l;
-}
-
-TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
-    TestBitmap b(w, h, d);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t s = 0; s < b.PixelStep(); ++s) b.SetSample(x, y, s, level);
-    return b;
 }
 
 int Relight(TestBitmap &b, const std::vector<LightSource> &lights, uint32_t brightness = 100, uint32_t level = 100,
@@ -82,17 +73,9 @@ TEST(Light, ChecksInOrderEveryRecordAndChangeNothing) {
          RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        TestBitmap b(10, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(9);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_LightBitmap(b.get(), c.lights.data(), c.count, 100, 80, kWhite), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_LightBitmap(b, c.lights.data(), c.count, 100, 80, kWhite); };
+        const fxtest::Damaged d{10, 8, Depth{"", c.bits, c.order}, 9, c.structSize, c.extraFlags};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
     EXPECT_EQ(Fx_LightBitmap(nullptr, &good, 1, 100, 100, 0), RC_NULL_ARGUMENT);
     TestBitmap b(10, 8, 24);
@@ -103,7 +86,7 @@ TEST(Light, ChecksInOrderEveryRecordAndChangeNothing) {
 const LightSource kFarSpot = Spot(0, 0, 2, 2, 100, 50);
 
 TEST(Light, AmbientAndBrightnessIdentities) {
-    for (const Depth &d : {kGrey8, kGrey16, kBgr32}) {
+    for (const Depth &d : {kGray8, kGray16, kBgr32}) {
         TestBitmap b = TestBitmap::Card(16, 12, d);
         const auto before = b.Samples();
         ASSERT_EQ(Relight(b, {kFarSpot}), RC_SUCCESS);
@@ -113,13 +96,13 @@ TEST(Light, AmbientAndBrightnessIdentities) {
             ASSERT_EQ(after[i], before[i]) << d.name << " sample " << i;
     }
     {
-        TestBitmap b = Flat(16, 12, kGrey8, 200);
+        TestBitmap b = Flat(16, 12, kGray8, 200);
         ASSERT_EQ(Relight(b, {kFarSpot}, 100, 0), RC_SUCCESS);
         EXPECT_EQ(b.Sample(8, 8), 0u);
     }
     {
         // Two lights apply the brightness table twice: 200 -> 100 -> 50; 201 -> 100 -> 50.
-        TestBitmap b = Flat(16, 12, kGrey8, 201);
+        TestBitmap b = Flat(16, 12, kGray8, 201);
         ASSERT_EQ(Relight(b, {kFarSpot, kFarSpot}, 50), RC_SUCCESS);
         EXPECT_EQ(b.Sample(8, 8), 50u);
     }
@@ -132,7 +115,7 @@ TEST(Light, AmbientAndBrightnessIdentities) {
     }
     {
         // Uniform, additive 100, intensity 50, white: s + 255 x 50 / 100 = s + 127.5, truncated.
-        TestBitmap b = Flat(4, 4, kGrey8, 60);
+        TestBitmap b = Flat(4, 4, kGray8, 60);
         ASSERT_EQ(Relight(b, {Uniform(50, 100, kWhite)}), RC_SUCCESS);
         EXPECT_EQ(b.Sample(2, 2), 187u);
     }
@@ -157,7 +140,7 @@ TEST(Light, SpotAtItsFocusAndOnItsRim) {
         {INT32_MIN, 50, 0},
     };
     for (const Case &c : cases) {
-        TestBitmap b = Flat(31, 31, kGrey8, 60);
+        TestBitmap b = Flat(31, 31, kGray8, 60);
         ASSERT_EQ(Relight(b, {Spot(15, 15, 21, 21, c.intensity, c.additive)}), RC_SUCCESS);
         EXPECT_EQ(b.Sample(15, 15), c.expected8) << c.intensity << " " << c.additive;
         EXPECT_EQ(b.Sample(15 + 11, 15), 60u) << "rim: H = 1000";
@@ -167,7 +150,7 @@ TEST(Light, SpotAtItsFocusAndOnItsRim) {
         }
     }
     // 16 bits: the same doubling in double precision.
-    TestBitmap b = Flat(31, 31, kGrey16, 6000);
+    TestBitmap b = Flat(31, 31, kGray16, 6000);
     ASSERT_EQ(Relight(b, {Spot(15, 15, 21, 21, 100, 0)}), RC_SUCCESS);
     EXPECT_EQ(b.Sample(15, 15), 12000u);
     EXPECT_EQ(b.Sample(26, 15), 6000u);
@@ -175,7 +158,7 @@ TEST(Light, SpotAtItsFocusAndOnItsRim) {
 
 TEST(Light, RotationTurnsTheEllipse) {
     for (int32_t angle : {0, 9000, -27000, 36000}) {
-        TestBitmap b = Flat(41, 41, kGrey8, 60);
+        TestBitmap b = Flat(41, 41, kGray8, 60);
         ASSERT_EQ(Relight(b, {Spot(20, 20, 41, 11, 100, 0, kWhite, angle)}), RC_SUCCESS);
         const bool across = angle % 18000 == 0;
         EXPECT_EQ(b.Sample(35, 20) > 60, across) << angle;
@@ -185,7 +168,7 @@ TEST(Light, RotationTurnsTheEllipse) {
 
 TEST(Light, DegenerateSpotsLightNothingButBrightnessFollows) {
     for (const LightSource &l : {Spot(8, 6, 10, 0, 500, 50), Spot(8, 6, 0xFFFFFFFFu, 4, 500, 50)}) {
-        TestBitmap b = Flat(16, 12, kGrey8, 100);
+        TestBitmap b = Flat(16, 12, kGray8, 100);
         ASSERT_EQ(Relight(b, {l}), RC_SUCCESS);
         EXPECT_EQ(b.Sample(8, 6), 100u);
         ASSERT_EQ(Relight(b, {l}, 50), RC_SUCCESS);
@@ -198,13 +181,13 @@ TEST(Light, DegenerateSpotsLightNothingButBrightnessFollows) {
 // above 0 (255 x 70000 x 255 wraps 32 bits), a 16-bit brightness of 65537 %
 // saturates 65535 (65535 x 65537 wraps).
 TEST(Light, CallerValuesThatWouldWrapSaturate) {
-    TestBitmap b = Flat(4, 4, kGrey8, 255);
+    TestBitmap b = Flat(4, 4, kGray8, 255);
     b.SetSample(0, 0, 0, 0);
     b.SetSample(1, 0, 0, 1);
     ASSERT_EQ(Relight(b, {kFarSpot}, 100, 70000), RC_SUCCESS);
     EXPECT_EQ(b.Sample(1, 0), 255u);
     EXPECT_EQ(b.Sample(2, 2), 255u);
-    TestBitmap c = Flat(4, 4, kGrey16, 65535);
+    TestBitmap c = Flat(4, 4, kGray16, 65535);
     c.SetSample(2, 2, 0, 1);
     ASSERT_EQ(Relight(c, {kFarSpot}, 65537), RC_SUCCESS);
     EXPECT_EQ(c.Sample(3, 3), 65535u);

@@ -7,28 +7,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr32, fxtest::Flat;
 
 namespace {
-
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGrey16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
 
 VignetteParams Params(int32_t cx, int32_t cy, int32_t amount, uint32_t softness, uint32_t sx, uint32_t sy,
                       uint32_t color, uint32_t shape) {
     return {sizeof(VignetteParams), cx, cy, amount, softness, sx, sy, color, shape};
-}
-
-TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
-    TestBitmap b(w, h, d);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t s = 0; s < b.PixelStep(); ++s) b.SetSample(x, y, s, level);
-    return b;
 }
 
 double Exponent(uint32_t softness) { return (softness == 0 ? 50 : softness * 451 / 101 + 50) / 100.0; }
@@ -42,11 +32,7 @@ TEST(Vignette, ChecksInOrderAndChangeNothing) {
         int expected;
     };
     const VignetteParams ok = Params(5, 4, 50, 50, 3, 3, 0, VIGNETTE_CIRCLE | VIGNETTE_OUTWARD);
-    auto with = [&](auto change) {
-        VignetteParams p = ok;
-        change(p);
-        return p;
-    };
+    auto with = [&](auto change) { return fxtest::Edited(ok, change); };
     const Case cases[] = {
         {"size first", 32, 2, 100, 0, ok, RC_WRONG_STRUCT_SIZE},
         {"grey 32", 32, 2, 168, 0, ok, RC_GRAY32_NOT_SUPPORTED},
@@ -66,17 +52,9 @@ TEST(Vignette, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_VignetteBitmap(nullptr, &ok), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(10, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(5);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_VignetteBitmap(b.get(), &c.p), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_VignetteBitmap(b, &c.p); };
+        const fxtest::Damaged d{10, 8, Depth{"", c.bits, c.order}, 5, c.structSize, c.extraFlags};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
     TestBitmap b(10, 8, 24);
     EXPECT_EQ(Fx_VignetteBitmap(b.get(), nullptr), RC_BAD_PARAMETER);
@@ -86,7 +64,7 @@ TEST(Vignette, ChecksInOrderAndChangeNothing) {
 // past 15 the colour, between them the curve r^p.
 TEST(Vignette, OutwardCircleFadesAcrossTheBand) {
     for (uint32_t softness : {0u, 50u, 100u}) {
-        TestBitmap b = Flat(41, 41, kGrey8, 200);
+        TestBitmap b = Flat(41, 41, kGray8, 200);
         const VignetteParams p = Params(20, 20, 50, softness, 10, 0, 0x000000, VIGNETTE_CIRCLE | VIGNETTE_OUTWARD);
         ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS);
         const double e = Exponent(softness);
@@ -128,7 +106,7 @@ TEST(Vignette, ModesAndSignsPickTheZoneThatTakesTheColour) {
         {"circle plain 0: the inside takes the colour", VIGNETTE_CIRCLE, 0, 10, 10, 255, 255, 255, 100},
     };
     for (const Case &c : cases) {
-        TestBitmap b = Flat(61, 3, kGrey8, 100);
+        TestBitmap b = Flat(61, 3, kGray8, 100);
         const VignetteParams p = Params(30, 1, c.amount, 0, 10, 10, 0xFFFFFF, c.shape);
         ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS) << c.what;
         EXPECT_EQ(b.Sample(30, 1), c.centre) << c.what;
@@ -142,7 +120,7 @@ TEST(Vignette, ModesAndSignsPickTheZoneThatTakesTheColour) {
 // its outer outline counts as beyond; a zero semi-axis counts as 1.
 TEST(Vignette, EllipseWeights) {
     {
-        TestBitmap b = Flat(41, 21, kGrey8, 100);
+        TestBitmap b = Flat(41, 21, kGray8, 100);
         const VignetteParams p = Params(20, 10, 0, 0, 10, 5, 0xFFFFFF, VIGNETTE_ELLIPSE);
         ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS);
         for (int32_t x : {20, 25, 30, 35, 40}) {
@@ -153,7 +131,7 @@ TEST(Vignette, EllipseWeights) {
     }
     {
         // Outward, amount 50: the band is 0.5 <= e < 1; e = 1 itself takes the colour.
-        TestBitmap b = Flat(41, 21, kGrey8, 100);
+        TestBitmap b = Flat(41, 21, kGray8, 100);
         const VignetteParams p = Params(20, 10, 50, 0, 10, 5, 0, VIGNETTE_ELLIPSE | VIGNETTE_OUTWARD);
         ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS);
         EXPECT_EQ(b.Sample(27, 10), 100u); // e = 0.49
@@ -164,7 +142,7 @@ TEST(Vignette, EllipseWeights) {
     }
     {
         // Zero semi-axes: no 0 / 0 at the centre's row and column.
-        TestBitmap b = Flat(9, 9, kGrey8, 100);
+        TestBitmap b = Flat(9, 9, kGray8, 100);
         const VignetteParams p = Params(4, 4, -50, 0, 0, 0, 0xFFFFFF, VIGNETTE_ELLIPSE);
         ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS);
         EXPECT_EQ(b.Sample(4, 4), 255u); // e = 0: inside, the colour
@@ -178,7 +156,7 @@ TEST(Vignette, EllipseWeights) {
 TEST(Vignette, FractionalInnerOutlineCountsAsTheBandStart) {
     for (uint32_t shape : {VIGNETTE_SQUARE, VIGNETTE_RECTANGLE}) {
         for (int32_t amount : {50, -50}) {
-            TestBitmap b = Flat(31, 31, kGrey8, 100);
+            TestBitmap b = Flat(31, 31, kGray8, 100);
             const VignetteParams p = Params(15, 15, amount, 30, 11, 11, 0xFFFFFF, shape);
             ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS);
             const uint32_t expected = amount > 0 ? 100u : 255u; // R = 0
@@ -207,7 +185,7 @@ TEST(Vignette, SquareAndRectangleAreMirrorSymmetric) {
 // 16-bit samples follow the 8-bit result x 257 within a level; the fourth
 // sample and the record stay as they were.
 TEST(Vignette, DepthsAgreeAndFourthSampleAndRecordAreKept) {
-    TestBitmap b8 = Flat(30, 20, kGrey8, 180), b16 = Flat(30, 20, kGrey16, 180 * 257);
+    TestBitmap b8 = Flat(30, 20, kGray8, 180), b16 = Flat(30, 20, kGray16, 180 * 257);
     const VignetteParams p = Params(12, 9, 40, 60, 6, 4, 0x204080, VIGNETTE_RECTANGLE | VIGNETTE_OUTWARD);
     const VignetteParams copy = p;
     ASSERT_EQ(Fx_VignetteBitmap(b8.get(), &p), RC_SUCCESS);
@@ -237,7 +215,7 @@ TEST(Vignette, DepthsAgreeAndFourthSampleAndRecordAreKept) {
 // centre is checked against the rectangle's size, distances run in the
 // bitmap. Only pixels inside the region change; shapes 4 .. 15 change none.
 TEST(Vignette, OffsetRegionAndEmptyShapes) {
-    TestBitmap b = Flat(40, 30, kGrey8, 100);
+    TestBitmap b = Flat(40, 30, kGray8, 100);
     fxtest::SetRegionEllipse(b.get(), 14, 8, 34, 28);
     const VignetteParams p = Params(20, 18, 50, 0, 4, 0, 0, VIGNETTE_CIRCLE | VIGNETTE_OUTWARD);
     ASSERT_EQ(Fx_VignetteBitmap(b.get(), &p), RC_SUCCESS); // 20 <= W = 20, 18 <= H = 20

@@ -4,20 +4,16 @@
 
 #include <cstring>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48, fxtest::kBgr64;
 
 namespace {
 
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
 const Depth kRgb24{"rgb24", 24, PLAT_ORDER_RGB};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
-const Depth kBgr64{"bgr64", 64, PLAT_ORDER_BGR};
 const Depth kPal4{"pal4", 4, PLAT_ORDER_BGR};
 const Depth kPal8{"pal8", 8, PLAT_ORDER_BGR};
 

@@ -6,28 +6,21 @@
 #include <cmath>
 #include <functional>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::Flat;
 
 namespace {
 
 using Model = int(FX_API *)(BitmapRecord *, const FunctionalLightParams *);
 const Model kModels[] = {&PlatFunctionalLight1, &PlatFunctionalLight2, &PlatFunctionalLight3};
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
 
 FunctionalLightParams Params(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t angle, uint32_t intensity,
                              uint32_t ambient, uint32_t falloff, uint32_t color) {
     return {sizeof(FunctionalLightParams), x, y, rx, ry, angle, intensity, ambient, falloff, color, 0, 0};
-}
-
-TestBitmap Flat(int32_t w, int32_t h, const Depth &d, uint32_t level) {
-    TestBitmap b(w, h, d);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t s = 0; s < b.PixelStep(); ++s) b.SetSample(x, y, s, level);
-    return b;
 }
 
 TEST(FunctionalLightModels, FieldsOutOfRangeChangeNothing) {
@@ -77,7 +70,7 @@ TEST(FunctionalLightModels, AmbientHundredAndNoIntensityKeepThePicture) {
 TEST(FunctionalLightModels, WeightIsOneAtTheLightAndZeroBeyondItsReach) {
     const FunctionalLightParams p = Params(20, 10, 10, 5, 0, 100, 0, 0, 0xFFFFFF); // p = 0.5
     {
-        TestBitmap b = Flat(41, 21, kGrey8, 77);
+        TestBitmap b = Flat(41, 21, kGray8, 77);
         ASSERT_EQ(PlatFunctionalLight1(b.get(), &p), RC_SUCCESS);
         EXPECT_EQ(b.Sample(20, 10), 255u);
         EXPECT_EQ(b.Sample(26, 18), static_cast<uint32_t>(std::pow(1 - 10.0 / 10, 0.5) * 255)); // d = 10
@@ -87,7 +80,7 @@ TEST(FunctionalLightModels, WeightIsOneAtTheLightAndZeroBeyondItsReach) {
     }
     {
         // Directional along +x: full at and behind the light, gone from radiusX on.
-        TestBitmap b = Flat(41, 21, kGrey8, 77);
+        TestBitmap b = Flat(41, 21, kGray8, 77);
         ASSERT_EQ(PlatFunctionalLight2(b.get(), &p), RC_SUCCESS);
         EXPECT_EQ(b.Sample(20, 3), 255u);
         EXPECT_EQ(b.Sample(2, 17), 255u);
@@ -97,13 +90,13 @@ TEST(FunctionalLightModels, WeightIsOneAtTheLightAndZeroBeyondItsReach) {
     }
     {
         // The spot: semi-axes 10 across and 5 down, then turned a quarter.
-        TestBitmap b = Flat(41, 21, kGrey8, 77);
+        TestBitmap b = Flat(41, 21, kGray8, 77);
         ASSERT_EQ(PlatFunctionalLight3(b.get(), &p), RC_SUCCESS);
         EXPECT_EQ(b.Sample(20, 10), 255u);
         EXPECT_EQ(b.Sample(25, 10), static_cast<uint32_t>(std::sqrt(0.5) * 255));
         EXPECT_EQ(b.Sample(20, 15), 0u);
         EXPECT_EQ(b.Sample(30, 10), 0u);
-        TestBitmap c = Flat(41, 41, kGrey8, 77);
+        TestBitmap c = Flat(41, 41, kGray8, 77);
         FunctionalLightParams q = p;
         q.y = 20;
         q.angle = 9000;

@@ -4,18 +4,14 @@
 
 #include <set>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
 
 int Clouds(TestBitmap &b, uint32_t seed, uint32_t frequency, uint32_t octaves, uint32_t opacity = 50,
            uint32_t low = 0x000000, uint32_t high = 0xFFFFFF, uint32_t mode = CLOUDS_REPLACE) {
@@ -41,22 +37,11 @@ TEST(Clouds, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_CloudsBitmap(nullptr, 1, 4, 4, 50, 0, 0xFFFFFF, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(6, 5, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        fxtest::MemoryCheck memory;
-        EXPECT_EQ(Fx_CloudsBitmap(b.get(), 1, c.frequency, c.octaves, c.opacity, 0, 0xFFFFFF, c.mode), c.expected)
-            << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) {
+            return Fx_CloudsBitmap(b, 1, c.frequency, c.octaves, c.opacity, 0, 0xFFFFFF, c.mode);
+        };
+        const fxtest::Damaged d{6, 5, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
 }
 

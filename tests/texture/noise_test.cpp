@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 #include "texture/noise.h"
 
@@ -11,14 +12,7 @@ using namespace fx;
 
 namespace {
 
-// The generator the library uses, to predict the tables.
-struct Lcg {
-    uint32_t state;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using fxtest::Lcg;
 
 TEST(Noise, TablesFollowTheDrawOrder) {
     NoiseTables t;

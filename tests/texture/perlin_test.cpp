@@ -2,16 +2,14 @@
 // on a flat noise worked out by hand, and the blends above 2.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray16, fxtest::kBgr24;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 
 TEST(Perlin, ChecksInOrderAndChangeNothing) {
     struct Case {

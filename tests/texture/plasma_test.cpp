@@ -5,19 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kGray12, fxtest::kGray16, fxtest::kBgr24, fxtest::kBgr32, fxtest::kBgr48;
 
 namespace {
-
-const Depth kGray8{"gray8", 8, PLAT_ORDER_GRAY};
-const Depth kGray12{"gray12", 12, PLAT_ORDER_GRAY};
-const Depth kGray16{"gray16", 16, PLAT_ORDER_GRAY};
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
-const Depth kBgr48{"bgr48", 48, PLAT_ORDER_BGR};
 
 PlasmaParams Params(uint32_t flags, uint32_t transparency = 0, uint32_t scale = 300, uint32_t shift = 0) {
     return PlasmaParams{sizeof(PlasmaParams), 40, 90, 200, transparency, shift, scale, flags};
@@ -33,11 +28,7 @@ TEST(Plasma, ChecksInOrderAndChangeNothing) {
         int expected;
     };
     const PlasmaParams ok = Params(PLASMA_SHAPE_RINGS);
-    auto with = [&](auto change) {
-        PlasmaParams p = ok;
-        change(p);
-        return p;
-    };
+    auto with = [&](auto change) { return fxtest::Edited(ok, change); };
     const Case cases[] = {
         {"size before the storage kind", kBgr24, 100, 0x200, ok, true, RC_WRONG_STRUCT_SIZE},
         {"grey 32", {"", 32, 2}, 168, 0x200, ok, true, RC_GRAY32_NOT_SUPPORTED},
@@ -71,21 +62,10 @@ TEST(Plasma, ChecksInOrderAndChangeNothing) {
     const PlasmaParams params = ok;
     EXPECT_EQ(Fx_PlasmaFilterBitmap(nullptr, &params), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(6, 5, c.depth);
-        b.FillNoise(3);
-        const auto before = b.StoredBytes();
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
         PlasmaParams record = c.params;
-        fxtest::MemoryCheck memory;
-        EXPECT_EQ(Fx_PlasmaFilterBitmap(b.get(), c.nullParams ? nullptr : &record), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags &= ~c.extraFlags;
+        const auto call = [&](BitmapRecord *b) { return Fx_PlasmaFilterBitmap(b, c.nullParams ? nullptr : &record); };
+        EXPECT_EQ(fxtest::CallDamaged({6, 5, c.depth, 3, c.structSize, c.extraFlags}, call, c.what).code, c.expected) << c.what;
         EXPECT_EQ(std::memcmp(&record, &c.params, sizeof record), 0) << c.what << ": the record is only read";
-        EXPECT_EQ(memory.OutstandingBlocks(), 0) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
     }
 }
 

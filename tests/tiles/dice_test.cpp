@@ -2,6 +2,7 @@
 // order, and seeds.
 #include <gtest/gtest.h>
 
+#include "support/effect_checks.h"
 #include "tile_support.h"
 
 using fxtest::Depth;
@@ -43,20 +44,9 @@ TEST(Dice, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_DiceEffectBitmap(nullptr, 4, 4, 1, kPixels, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(12, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t savedFlags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_DiceEffectBitmap(b.get(), c.a, c.b, c.seed, c.flags, 0), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = savedFlags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_DiceEffectBitmap(b, c.a, c.b, c.seed, c.flags, 0); };
+        const fxtest::Damaged d{12, 8, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/effect_checks.h"
 #include "tile_support.h"
 
 using fxtest::Depth;
@@ -62,21 +63,12 @@ TEST(Glass, ChecksInOrderAndChangeNothing) {
         {"negative size: beyond the rectangle", 24, 1, 168, 0, 0, 4, -3, kSizes, RC_BAD_PARAMETER},
     };
     for (const Case &c : cases) {
-        TestBitmap b(40, 24, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags = (b->flags | c.extraFlags) & ~c.clearFlags;
-        EXPECT_EQ(Fx_GlassEffectBitmap(b.get(), c.a, c.b, c.flags), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS || std::string(c.what).find("no-op") != std::string::npos) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        } else {
-            EXPECT_NE(b.StoredBytes(), before) << c.what;
+        const auto call = [&](BitmapRecord *b) { return Fx_GlassEffectBitmap(b, c.a, c.b, c.flags); };
+        const fxtest::Damaged d{40, 24, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6, c.clearFlags};
+        const fxtest::DamagedCall r = fxtest::CallDamaged(d, call, c.what);
+        EXPECT_EQ(r.code, c.expected) << c.what;
+        if (c.expected == RC_SUCCESS) {
+            EXPECT_EQ(r.pixelsKept, std::string(c.what).find("no-op") != std::string::npos) << c.what;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/effect_checks.h"
 #include "tile_support.h"
 
 using fxtest::Depth;
@@ -66,19 +67,12 @@ TEST(Pixelate, ChecksInOrderAndChangeNothing) {
          {6, 4}, RC_OUT_OF_MEMORY},
     };
     for (const Case &c : cases) {
-        TestBitmap b(12, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags = (b->flags | c.extraFlags) & ~c.clearFlags;
-        EXPECT_EQ(Fx_PixelateBitmap(b.get(), c.a, c.b, c.opacity, c.centre, c.flags), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS || c.opacity == 0) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
+        const auto call = [&](BitmapRecord *b) { return Fx_PixelateBitmap(b, c.a, c.b, c.opacity, c.centre, c.flags); };
+        const fxtest::Damaged d{12, 8, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6, c.clearFlags};
+        const fxtest::DamagedCall r = fxtest::CallDamaged(d, call, c.what);
+        EXPECT_EQ(r.code, c.expected) << c.what;
+        if (c.opacity == 0) {
+            EXPECT_TRUE(r.pixelsKept) << c.what;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "support/effect_checks.h"
 #include "tile_support.h"
 
 using fxtest::Depth;
@@ -44,20 +45,9 @@ TEST(Puzzle, ChecksInOrderAndChangeNothing) {
     };
     EXPECT_EQ(Fx_PuzzleEffectBitmap(nullptr, 4, 4, 1, kPixels, 0), RC_NULL_ARGUMENT);
     for (const Case &c : cases) {
-        TestBitmap b(12, 8, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t savedFlags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Fx_PuzzleEffectBitmap(b.get(), c.a, c.b, c.seed, c.flags, 0), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = savedFlags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) { return Fx_PuzzleEffectBitmap(b, c.a, c.b, c.seed, c.flags, 0); };
+        const fxtest::Damaged d{12, 8, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
 }
 

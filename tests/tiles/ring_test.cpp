@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/effect_checks.h"
 #include "tile_support.h"
 
 using fxtest::Depth;
@@ -61,20 +62,11 @@ TEST(Ring, ChecksInOrderAndChangeNothing) {
         {"no size flag", 24, 1, 168, 0, {5, 5}, 4, 2, 1, 0, RING_PROGRESSIVE, RC_BAD_PARAMETER},
     };
     for (const Case &c : cases) {
-        TestBitmap b(40, 30, Depth{"", c.bits, c.order});
-        b.FillNoise(3);
-        ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-        const auto before = b.StoredBytes();
-        const uint32_t flags = b->flags;
-        b->structSize = c.structSize;
-        b->flags |= c.extraFlags;
-        EXPECT_EQ(Ring(b, c.c, c.size, c.count, c.seed, 0, c.angle, c.flags), c.expected) << c.what;
-        b->structSize = 168;
-        b->flags = flags;
-        EXPECT_EQ(b->viewOrientation, 6) << c.what;
-        if (c.expected != RC_SUCCESS) {
-            EXPECT_EQ(b.StoredBytes(), before) << c.what;
-        }
+        const auto call = [&](BitmapRecord *b) {
+            return Fx_RingEffectBitmap(b, c.c, c.size, c.count, c.seed, 0, c.angle, c.flags);
+        };
+        const fxtest::Damaged d{40, 30, Depth{"", c.bits, c.order}, 3, c.structSize, c.extraFlags, 6};
+        EXPECT_EQ(fxtest::CallDamaged(d, call, c.what).code, c.expected) << c.what;
     }
 }
 

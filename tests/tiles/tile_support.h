@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 namespace tiletest {
 
 // The generator the library uses, to work out expected pictures.
-struct Lcg {
-    uint32_t state;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using fxtest::Lcg;
 
 struct Rect {
     int32_t x0, y0, w, h;
