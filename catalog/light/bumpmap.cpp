@@ -23,6 +23,8 @@ constexpr Arg kArgs[] = {
      "0: the picture is its own relief; N: a generated N x N relief of rounded bumps"},
     {"heights", ArgType::IntList, -1, 255, "-1", "levels",
      "-1: no height table; 256 numbers: the table; a,b: the straight table from a at level 0 to b at 255"},
+    {"relief-region", ArgType::UInt, 0, 1, "0", "",
+     "1: the generated relief carries an elliptical region, which narrows the shading when placed once"},
 };
 
 constexpr Case kCases[] = {
@@ -32,10 +34,13 @@ constexpr Case kCases[] = {
     {"inverted-heights", "heights=255,0 azimuth=-45 depth=-5 output-offset=300"},
     {"level-offsets", "input-offset=200 output-offset=-100 elevation=30 depth=8"},
     {"negative-placement", "relief=16 dest-x=-5 dest-y=-3 bump-x=2 depth=4"},
+    {"relief-region", "relief=14 relief-region=1 dest-x=2 bump-y=1 depth=4"},
+    {"tiled-relief-region", "relief=12 relief-region=1 tile=1 bump-x=5 depth=3"},
 };
 
-// Rounded bumps four to a side, as grey levels.
-int MakeRelief(BitmapRecord *relief, int32_t n) {
+// Rounded bumps four to a side, as grey levels; with a region, the ellipse
+// inscribed in the relief.
+int MakeRelief(BitmapRecord *relief, int32_t n, bool region) {
     if (int rc = PlatCreateBitmap(relief, sizeof(BitmapRecord), PLAT_MEMORY_CONVENTIONAL, n, n, 8, PLAT_ORDER_GRAY,
                                   nullptr, 1, 0, 0);
         rc != RC_SUCCESS)
@@ -47,7 +52,9 @@ int MakeRelief(BitmapRecord *relief, int32_t n) {
         for (int32_t x = 0; x < n; ++x)
             pixels[static_cast<size_t>(y) * stride + static_cast<size_t>(x)] =
                 static_cast<uint8_t>(128 + 127 * std::sin(x * k) * std::sin(y * k));
-    return RC_SUCCESS;
+    if (!region) return RC_SUCCESS;
+    const RECT ellipse{0, 0, n, n};
+    return PlatSetRegionEllipse(relief, nullptr, &ellipse, PLAT_REGION_SET);
 }
 
 bool HeightTable(const std::vector<int64_t> &list, std::vector<uint32_t> *table) {
@@ -69,7 +76,7 @@ int Invoke(BitmapRecord *bitmap, const Values &v) {
                                   I32(v[9].n),           heights.empty() ? nullptr : heights.data()};
     if (v[10].n <= 0) return Fx_BumpMapBitmap(bitmap, bitmap, &params);
     BitmapRecord relief{};
-    int rc = MakeRelief(&relief, I32(v[10].n));
+    int rc = MakeRelief(&relief, I32(v[10].n), v[12].n != 0);
     if (rc == RC_SUCCESS) rc = Fx_BumpMapBitmap(bitmap, &relief, &params);
     if ((relief.flags & PLAT_BITMAP_ALLOCATED) != 0) PlatFreeBitmap(&relief);
     return rc;

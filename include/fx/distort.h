@@ -312,6 +312,7 @@ FX_EXPORT int FX_API Fx_ZigZagBitmap(BitmapRecord *bitmap, uint32_t amplitude, u
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, curve, scale 0, empty rectangle
  * (RC_EMPTY_REGION), centre, flags.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define FREERADBEND_CLIP_CENTRE 0x10u
 
@@ -350,6 +351,7 @@ FX_EXPORT int FX_API Fx_FreeRadBendBitmap(BitmapRecord *bitmap, const int32_t *c
  * rectangle leaves the bitmap as it is (RC_SUCCESS).
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, direction, edge mode, curve.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define FREEPLANEBEND_HORZ 0x10u
 #define FREEPLANEBEND_VERT 0x20u
@@ -507,6 +509,7 @@ FX_EXPORT int FX_API Fx_OceanBitmap(BitmapRecord *bitmap, uint32_t amplitude, ui
  * storage kind (the allocated flag is not tested), corners, type, corners
  * within the rectangle, a rectangle of one row or one column
  * (RC_BAD_PARAMETER).
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define PERSPECTIVE_KEEP_INPUT 1
 #define PERSPECTIVE_FILL 2
@@ -553,6 +556,7 @@ FX_EXPORT int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *cor
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, repeatCount, nearFade, farFade, rotation,
  * flags, fadeDistance.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define TUNNEL_BACK_COLOR 0x1u
 #define TUNNEL_KEEP_BACK 0x2u
@@ -602,6 +606,7 @@ FX_EXPORT int FX_API Fx_TunnelBitmap(BitmapRecord *bitmap, POINT centre, int32_t
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, repeatCount, fogStart, fogEnd, angle,
  * flags, fogDistance.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 #define PLANE_BACK_COLOR 0x1u
 #define PLANE_KEEP_BACK 0x2u
@@ -638,6 +643,7 @@ FX_EXPORT int FX_API Fx_PlaneBitmap(BitmapRecord *bitmap, int32_t centerX, int32
  * Checks: null bitmap (RC_NULL_ARGUMENT), structure size, grey 32 bits,
  * storage kind, allocated flag, repeatCount, walls with floor or ceiling,
  * flags, fogStart, fogEnd, bendFactor, angle, fogDistance.
+ * No random draws: the same arguments and picture give the same pixels.
  */
 FX_EXPORT int FX_API Fx_PlaneBendBitmap(BitmapRecord *bitmap, int32_t centerX, int32_t centerY, int32_t depthOffset,
                                         int32_t focalDistance, uint32_t planeDistance, int32_t repeatCount,

@@ -42,10 +42,13 @@
  *
  * Regions
  *   With a region attached, an effect works on the region's bounding
- *   rectangle and changes only pixels inside the region. An effect that
- *   writes its whole rectangle (Fx_PerspectiveBitmap), resizes the bitmap or
- *   clips to the bounding rectangle only (the lens flare's rays, fx/light.h)
- *   says so in its family header.
+ *   rectangle and changes only pixels inside the region. Effects that
+ *   sample around a pixel may read pixels outside the region. An effect that
+ *   writes its whole rectangle (Fx_PerspectiveBitmap, Fx_OceanBitmap's
+ *   reflection; the bricks, canvas and coloured balls of fx/texture.h; the
+ *   pointillist of fx/artistic.h), resizes the bitmap or clips to the
+ *   bounding rectangle only (the lens flare's rays, fx/light.h) says so in
+ *   its family header.
  *
  * Orientation
  *   Effects that need it set orientation 1 for the call and restore the
@@ -73,8 +76,11 @@
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a
  *   seed argument, PlatTickCount or PlatCalendarTime, both of which can be
- *   pinned). The same arguments, image and seed give the same pixels on
- *   every machine: floating point is plain IEEE double without contraction.
+ *   pinned). Effects that draw without seeding (coloured balls,
+ *   impressionist, pointillist) state their order of draws: after PlatSrand
+ *   they repeat their picture. The same arguments, image and seed give the
+ *   same pixels on every machine: floating point is plain IEEE double
+ *   without contraction.
  *
  * Colours
  *   Colour arguments are 0x00BBGGRR (red in the low byte). How one becomes
@@ -86,8 +92,10 @@
  *   16 bits as the level directly. The exceptions: the textures (clouds,
  *   Perlin) and the tile grid (dice, puzzle) scale by 257 and round the grey
  *   level (fx/texture.h, fx/tiles.h); PlatColorToSamples and PlatFillBitmap
- *   scale by 257 and truncate (fx/platform.h), and the diffuse glow takes
- *   its colour from PlatColorToSamples (fx/artistic.h).
+ *   scale by 257 and truncate (fx/platform.h), and the effects whose header
+ *   says their colour is converted as PlatColorToSamples does (the diffuse
+ *   glow of fx/artistic.h; the waves and the free-hand shear of
+ *   fx/distort.h) follow that rule, with no direct 16-bit level.
  *
  * Storage
  *   Fx_ColoredPencilBitmapExt copies the image before its checks when asked

@@ -29,7 +29,11 @@ struct FreeWave {
 };
 
 template <class T>
-void FreeWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const FreeWave &w) {
+void FreeWaveRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const FreeWave &wave) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const FreeWave w = wave;
     const double v = (y - w.rect.top) - w.rh * 0.5;
     const double vs = v * w.s;
     const double half = double(f.half);
@@ -105,7 +109,8 @@ extern "C" int FX_API Fx_FreeHandWaveBitmap(BitmapRecord *bitmap, const int32_t 
     }
     const int64_t n = 5 + 2 * static_cast<int64_t>(peak / 100000);
     w.fineCount = 10 * t.wTurned;
-    PlatExpandTable10(fine.get(), wave.get(), static_cast<int32_t>(w.fineCount), static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n));
+    const auto window = static_cast<int32_t>(n < INT32_MAX ? n : INT32_MAX); // it does not change the table
+    PlatExpandTable10(fine.get(), wave.get(), static_cast<int32_t>(w.fineCount), window);
     w.fine = fine.get();
     w.outside = OutsideFor(flags & kEdgeModeMask);
     return RunWaveWindow(bitmap, w.rect, n, fillColor,

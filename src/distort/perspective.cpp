@@ -230,12 +230,16 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     }
     if (int rc = PlatRowStartRange(access.context(), 50 * p.pass, 50 * p.pass + 50); rc != RC_SUCCESS) return rc;
     const size_t rowBytes = static_cast<size_t>(access.byteCount());
+    const bool keepsInput = p.type == kKeepInput;
     for (int32_t y = p.rect.top; y < p.rect.bottom;) {
         const int32_t i = y - p.rect.top;
         int rc = PlatRowGet(access.context(), src.get(), y, 0, 0);
         if (rc != RC_SUCCESS) return rc;
-        rc = PlatRowGet(background.context(), bg.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
+        // A fill of three samples takes nothing from the copy.
+        if (keepsInput || step == 4) {
+            rc = PlatRowGet(background.context(), bg.get(), y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+        }
         // Pixels outside the rectangle keep their values.
         std::memcpy(out.get(), src.get(), rowBytes);
         double s, U;
@@ -305,9 +309,9 @@ extern "C" int FX_API Fx_PerspectiveBitmap(BitmapRecord *bitmap, const POINT *co
         if (bits == 12 || bits == 16 || bits == 48 || bits == 64)
             for (int32_t &v : p.fill) v *= 257;
     }
-    // The columns pass works on the transposed view; the frame in which
-    // rows are at least as long as columns goes first. Transposing swaps
-    // the top-right and bottom-left corners.
+    // The passes work in the frame in which the bitmap is at least as tall
+    // as it is wide: a wide bitmap is transposed first, which swaps the
+    // top-right and bottom-left corners.
     const bool wide = bitmap->width > bitmap->height;
     if (wide) {
         p.rect = Exchanged(rect);

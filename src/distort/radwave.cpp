@@ -36,7 +36,11 @@ int64_t Reach(int32_t cx, int32_t cy, const POINT (&corners)[4]) {
 }
 
 template <class T>
-void RadWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const RadWave &w) {
+void RadWaveRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const RadWave &wave) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const RadWave w = wave;
     const uint32_t divisor = Divisor<T>();
     const double dy = double(y) - w.cy;
     const int64_t lastPair = (rows.whole ? f.height : f.n) - 2;

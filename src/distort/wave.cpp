@@ -33,7 +33,11 @@ struct Wave {
 };
 
 template <class T>
-void WaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const Wave &w) {
+void WaveRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const Wave &wave) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const Wave w = wave;
     const uint32_t divisor = Divisor<T>();
     const double v = (y - w.rect.top) - w.rh * 0.5;
     const double vs = v * w.s, vc = v * w.c;
@@ -61,7 +65,7 @@ void WaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const Wave &w)
 
 // Both wave tables at whole pixels, then at tenths.
 int WaveTables(Wave *w, Block<double> *fineX, Block<double> *fineY, const turnedwave::TurnedRect &t, Shape shape,
-               double ampX, double ampY, double periods) {
+               double ampX, double ampY, double periods, int64_t n) {
     // PlatExpandTable10 counts its entries in 32 bits.
     if (t.wTurned > INT32_MAX / 10 || t.hTurned > INT32_MAX / 10) return RC_OUT_OF_MEMORY;
     Block<double> waveX, waveY;
@@ -78,8 +82,9 @@ int WaveTables(Wave *w, Block<double> *fineX, Block<double> *fineY, const turned
     turnedwave::FillWave(waveY.get(), t.hTurned, shape, Axis::Across, ampY, periods, t.hr, keys.get());
     w->fineX = 10 * t.wTurned;
     w->fineY = 10 * t.hTurned;
-    PlatExpandTable10(fineX->get(), waveX.get(), static_cast<int32_t>(w->fineX), 0);
-    PlatExpandTable10(fineY->get(), waveY.get(), static_cast<int32_t>(w->fineY), 0);
+    const auto window = static_cast<int32_t>(n < INT32_MAX ? n : INT32_MAX); // it does not change the tables
+    PlatExpandTable10(fineX->get(), waveX.get(), static_cast<int32_t>(w->fineX), window);
+    PlatExpandTable10(fineY->get(), waveY.get(), static_cast<int32_t>(w->fineY), window);
     w->dx = fineX->get();
     w->dy = fineY->get();
     return RC_SUCCESS;
@@ -117,6 +122,7 @@ extern "C" int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, ui
     w.s1 = t.s1;
     w.s2 = t.s2;
     w.outside = OutsideFor(flags & kEdgeModeMask);
+    const int64_t n = 2 * k + 1; // the window: every shift stays within base * sqrt(2) < k rows
     const double base = k * kRootHalf707;
     const double periods = turnedwave::Periods(isCount, wavelength, t.wTurned);
     const auto shape = static_cast<Shape>((flags & kShapeMask) >> 8);
@@ -129,10 +135,10 @@ extern "C" int FX_API Fx_WaveBitmap(BitmapRecord *bitmap, uint32_t amplitude, ui
     }
     w.uc = columns.get();
     w.us = columns.get() + w.rw;
-    if (int rc = WaveTables(&w, &fineX, &fineY, t, shape, base * xPercent / 100, base * yPercent / 100, periods);
+    if (int rc = WaveTables(&w, &fineX, &fineY, t, shape, base * xPercent / 100, base * yPercent / 100, periods, n);
         rc != RC_SUCCESS)
         return rc;
-    return wavewindow::RunWaveWindow(bitmap, w.rect, 2 * k + 1, fillColor,
+    return wavewindow::RunWaveWindow(bitmap, w.rect, n, fillColor,
                                      [&](auto *row, int32_t y, const Rows &rows, const Frame &f) {
                                          WaveRow(row, y, rows, f, w);
                                      });

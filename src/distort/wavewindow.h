@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "distort/sampling.h"
 #include "frame/frame.h"
 
@@ -110,6 +114,41 @@ inline void Blend(T *out, const uint8_t *rowA, const uint8_t *rowB, Columns c, c
         out[s] = static_cast<T>(v > uint32_t(SampleTraits<T>::kMax) ? SampleTraits<T>::kMax : v);
     }
 }
+
+#if defined(__SSE2__)
+// The same blend for an 8-bit colour pixel, its three samples at once. The
+// weights (0..10000) and samples fit 16-bit lanes, the sums (below 2^24)
+// are exact in float, and a quotient's distance from the next whole number
+// (at least 1/divisor) is far larger than float division's error, so the
+// truncated quotients are those of the integer division. Each pixel is read
+// as four bytes: rows are at least four samples longer than the bitmap.
+inline void Blend(uint8_t *out, const uint8_t *a, const uint8_t *b, Columns c, const int32_t *w, int32_t step,
+                  uint32_t divisor) {
+    if (step == 1) {
+        Blend<uint8_t>(out, a, b, c, w, step, divisor);
+        return;
+    }
+    int32_t p[4];
+    std::memcpy(&p[0], a + c.c0, 4);
+    std::memcpy(&p[1], a + c.c1, 4);
+    std::memcpy(&p[2], b + c.c0, 4);
+    std::memcpy(&p[3], b + c.c1, 4);
+    const __m128i zero = _mm_setzero_si128();
+    // Sample pairs (x, x + 1) of each row as 16-bit lanes.
+    const __m128i pa = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(p[0]), _mm_cvtsi32_si128(p[1])), zero);
+    const __m128i pb = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(p[2]), _mm_cvtsi32_si128(p[3])), zero);
+    const __m128i wa = _mm_set1_epi32(int32_t(uint32_t(w[1]) << 16 | uint32_t(w[0])));
+    const __m128i wb = _mm_set1_epi32(int32_t(uint32_t(w[3]) << 16 | uint32_t(w[2])));
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pa, wa), _mm_madd_epi16(pb, wb));
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(float(divisor)));
+    const __m128i v = _mm_cvttps_epi32(q);
+    // Saturated to 255 on the way to bytes.
+    const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
+    out[0] = static_cast<uint8_t>(bytes);
+    out[1] = static_cast<uint8_t>(bytes >> 8);
+    out[2] = static_cast<uint8_t>(bytes >> 16);
+}
+#endif
 
 // The fill colour into the pixel's samples (one grey, else 0..2).
 template <class T>

@@ -39,7 +39,11 @@ bool SettledOutside(T *pixel, const Frame &f, const ZigZag &z, bool outside) {
 }
 
 template <class T>
-void RotateRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZigZag &z) {
+void RotateRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const ZigZag &zig) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const ZigZag z = zig;
     const double dy = double(y) - z.cy;
     const double half = double(f.half);
     for (int32_t x = z.rect.left; x < z.rect.right; ++x) {
@@ -75,7 +79,11 @@ void RotateRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZigZag
 }
 
 template <class T>
-void ShiftRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZigZag &z) {
+void ShiftRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const ZigZag &zig) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const ZigZag z = zig;
     const double ey = (double(y) - z.cy) / z.halfH;
     const double half = double(f.half);
     for (int32_t x = z.rect.left; x < z.rect.right; ++x) {

@@ -24,7 +24,11 @@ struct ZoomWave {
 };
 
 template <class T>
-void ZoomWaveRow(T *out, int32_t y, const Rows &rows, const Frame &f, const ZoomWave &z) {
+void ZoomWaveRow(T *out, int32_t y, const Rows &rowsIn, const Frame &frame, const ZoomWave &zoom) {
+    // Local copies: the stores to the row could otherwise alias every field.
+    const Rows rows = rowsIn;
+    const Frame f = frame;
+    const ZoomWave z = zoom;
     const uint32_t divisor = Divisor<T>();
     const double dy = double(y) - z.cy;
     const double half = double(f.half);
