@@ -187,7 +187,7 @@ def print_scaling(cases, by_count, sequential=(), target=0.7):
     effects that compute rows on workers)."""
     counts = sorted(by_count)
     print("\nfx ms/MP by worker threads (speed-up over one, share of linear):\n")
-    print(f"| {'fx case':<24} | " + " | ".join(f"{c:>2} workers{'':>9}" for c in counts) + " | target |")
+    print(f"| {'fx case':<24} | " + " | ".join(f"{c:>2} worker{'s' if c > 1 else ' '}{'':>9}" for c in counts) + " | target |")
     print(f"|{'-' * 26}|" + "|".join("-" * 22 for _ in counts) + "|--------|")
     missed = []
     for case in cases:
