@@ -46,8 +46,8 @@ test-debug: | deps
 	ctest --test-dir $(BUILD)/debug --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer over the tests that run calls concurrently: effects on
-# separate bitmaps in threads, and the tool's -j batch.
-TSAN_TESTS = ^(Threads\.|Cli\.Batch)
+# separate bitmaps in threads, rows on workers, and the tool's -j batch and --threads.
+TSAN_TESTS = ^(Threads\.|Cli\.Batch|Cli\.Threads)
 test-thread: | deps
 	cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFX_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target sweep_tests cli_tests fx_cli

@@ -2,7 +2,9 @@
 // test card: effects/EFFECT/CASE. The default cases of the effects listed in
 // kScaled also run at about 1, 4 and 16 megapixels (effects_mp/EFFECT/MP),
 // to show that their cost is linear in the pixels. items_per_second counts pixels; ms_per_MP
-// is the effect's time per million pixels. Every iteration works on the pristine
+// is the effect's time per million pixels. FX_BENCH_WORKERS=N sets the
+// library's worker threads for the calls (default 1: the calling thread
+// alone). Every iteration works on the pristine
 // card, pasted back with the timer paused, and the calendar clock is pinned,
 // so each run draws the same marks on the same picture.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@ int32_t gWidth = 4000;
 int32_t gHeight = 3000;
 constexpr int32_t kBitsPerPixel = 24;
 constexpr int64_t kCalendarSeconds = 1700000000;
+int32_t gWorkers = 1;
 
 // Effects whose default case is also timed at other sizes.
 constexpr const char *kScaled[] = {"wave", "zigzag", "radwave", "zoomwave", "freewave", "freeshear", "ocean"};
@@ -51,6 +54,7 @@ void BM_Effect(benchmark::State &state, Images *images, const fx::catalog::Effec
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
+    PlatSetWorkerThreads(gWorkers); // per thread: the one that makes the calls
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,6 +114,12 @@ int main(int argc, char **argv) {
     if (const char *size = std::getenv("FX_BENCH_SIZE")) {
         if (std::sscanf(size, "%dx%d", &gWidth, &gHeight) != 2 || gWidth < 1 || gHeight < 1) {
             std::fprintf(stderr, "FX_BENCH_SIZE: expected WIDTHxHEIGHT, got '%s'\n", size);
+            return 1;
+        }
+    }
+    if (const char *workers = std::getenv("FX_BENCH_WORKERS")) {
+        if (std::sscanf(workers, "%d", &gWorkers) != 1 || gWorkers < 1 || gWorkers > 256) {
+            std::fprintf(stderr, "FX_BENCH_WORKERS: expected 1..256, got '%s'\n", workers);
             return 1;
         }
     }

@@ -21,13 +21,16 @@
 namespace fx::catalog {
 
 enum class ArgType : uint8_t {
-    Int,       // signed 32-bit: "-12", "0x1F"
+    Int,       // signed 32-bit: "-12", "0x1F", or a share of the image: "40%w", "25%h", "10%s"
+               // (percent of the width, height or shorter side, truncated)
     UInt,      // unsigned 32-bit
-    Color,     // 0x00BBGGRR: "#rrggbb" or a number
-    Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10"
+    Color,     // 0x00BBGGRR: "#rrggbb", "#rgb", "rgb(r,g,b)", a CSS colour name or a number
+    Flags,     // names joined by '|', numbers, or a mix: "EDGE_REPEAT|0x10", "repeat|0x10"; a
+               // name in any case, C or short ("TILE_FIT_TO_TILES", "fit-to-tiles"), or
+               // the first words of one short name ("fit")
     Point,     // "x,y", or "centre" for the middle of the image; two stack arguments
     IntList,   // "1,2,3"
-    PointList, // "x1,y1,x2,y2,..."
+    PointList, // "x1,y1,x2,y2,..."; in points and lists too each item may be a share ("25%w,40%h")
     ColorList, // "#rrggbb,#rrggbb,..." or numbers; the export gets the entries and their count
     Bitmap,    // a second bitmap: "woven[:DEPTH[:WxH]]" (made here), "none" (null) or an image
                // file, which only a host that installed a loader (the command line) can read
@@ -99,8 +102,20 @@ struct Effect {
 std::span<const Effect *const> Effects();
 // By catalog name or export name; null when unknown.
 const Effect *Find(std::string_view name);
+// A flag's short name: its C name without the first word, lower case, '-'
+// between words ("TILE_FIT_TO_TILES" -> "fit-to-tiles").
+std::string ShortFlagName(std::string_view name);
+
 // Index of an argument by name, or -1.
 int FindArg(const Effect &effect, std::string_view name);
+// A named case by name; null when unknown.
+const Case *FindCase(const Effect &effect, std::string_view name);
+
+// The candidate nearest to a mistyped word (by edits, case ignored, or one it
+// begins), "" when none is near enough to suggest.
+std::string Nearest(std::string_view word, std::span<const std::string> candidates);
+// "; did you mean 'swirl'?" for the nearest candidate, or "".
+std::string DidYouMean(std::string_view word, std::span<const std::string> candidates);
 
 // Parses one argument's text. width and height resolve "centre".
 bool ParseValue(const Arg &arg, std::string_view text, int32_t width, int32_t height, Value *out,

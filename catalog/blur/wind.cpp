@@ -15,6 +15,8 @@ constexpr Case kCases[] = {
     {"upwards", "length=6 angle=9000 opacity=100"},
     {"slanted", "length=20 angle=-13500 opacity=0"},
     {"length20", "length=20 angle=0 opacity=70"},
+    // Streaks long enough to run on past the edges, beyond the fade table.
+    {"long-streaks", "length=300 angle=3000 opacity=40"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {

@@ -16,7 +16,7 @@ constexpr FlagName kFlags[] = {
 constexpr Arg kArgs[] = {
     {"curve", ArgType::IntList, -5000, 5000, "0,600,1000,600,0", "1/1000",
      "displacement from the centre (first) to the farthest corner (last)"},
-    {"scale", ArgType::UInt, 0, UINT32_MAX, "8", "pixels", "displacement of a curve value of 1000"},
+    {"scale", ArgType::UInt, 0, UINT32_MAX, "10%s", "pixels", "displacement of a curve value of 1000"},
     {"centre", ArgType::Point, -1, INT32_MAX, "centre", "pixels", "centre of the bend"},
     {"fill-color", ArgType::Color, 0, 0xFFFFFF, "#000000", "colour", "for sources outside (EDGE_FILL_COLOR)"},
     {"flags", ArgType::Flags, 0, 0x12, "EDGE_REPEAT", "", "edge mode, FREERADBEND_CLIP_CENTRE", kFlags},
@@ -24,6 +24,7 @@ constexpr Arg kArgs[] = {
 
 constexpr Case kCases[] = {
     {"default", ""},
+    {"eight-pixels", "scale=8"},
     {"push", "curve=-1000,-400,0 scale=6 fill-color=#ff8000 flags=EDGE_FILL_COLOR"},
     {"clip", "curve=-1000 scale=5 centre=7,5 fill-color=#00ff00 flags=EDGE_FILL_COLOR|FREERADBEND_CLIP_CENTRE"},
     {"clip-repeat", "curve=-1000,1000 scale=4 flags=EDGE_REPEAT|FREERADBEND_CLIP_CENTRE"},

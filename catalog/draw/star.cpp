@@ -12,8 +12,8 @@ constexpr FlagName kFlags[] = {
 constexpr Arg kArgs[] = {
     {"centre", ArgType::Point, 0, INT32_MAX, "centre", "pixels", "centre of the star, inside the processing rectangle"},
     {"points", ArgType::UInt, 1, UINT32_MAX, "5", "points", "number of points"},
-    {"width", ArgType::Int, INT32_MIN, INT32_MAX, "180", "pixels", "width of the ellipse through the tips"},
-    {"height", ArgType::Int, INT32_MIN, INT32_MAX, "150", "pixels", "height of the ellipse through the tips"},
+    {"width", ArgType::Int, INT32_MIN, INT32_MAX, "60%s", "pixels", "width of the ellipse through the tips"},
+    {"height", ArgType::Int, INT32_MIN, INT32_MAX, "50%s", "pixels", "height of the ellipse through the tips"},
     {"inner-radius", ArgType::UInt, 0, 100, "45", "percent", "inner vertices, share of the outer radii"},
     {"rotation", ArgType::Int, -36000, 36000, "0", "1/100 degree", "turn of the star inside its ellipse"},
     {"tilt", ArgType::Int, -36000, 36000, "0", "1/100 degree", "turn of the whole star"},
@@ -32,6 +32,7 @@ constexpr Arg kArgs[] = {
 
 constexpr Case kCases[] = {
     {"default", ""},
+    {"fixed-size", "width=180 height=150"},
     {"pointed-turned", "flags=STAR_POINTED width=44 height=30 points=7 rotation=1500 tilt=-4000 ridge-position=40 radial-shade=-60"},
     {"valley", "flags=0 width=44 height=30 points=6 inner-radius=60 ridge-position=-50 facet-shade=-40 edge-shade=100"},
     {"flat-faint", "flags=STAR_POINTED width=30 height=20 radial-shade=0 facet-shade=0 edge-shade=100 opacity=60 ridge-position=100 centre=3,4"},

@@ -12,26 +12,28 @@ constexpr FlagName kFlags[] = {
 };
 
 constexpr Arg kArgs[] = {
-    {"size-a", ArgType::UInt, 1, INT32_MAX, "6", "pixels or columns",
+    {"size-a", ArgType::UInt, 1, INT32_MAX, "8", "pixels or columns",
      "tile width (TILE_SIZE_IN_PIXELS) or tile columns (TILE_SIZE_IN_TILES), at most the rectangle's width"},
     {"size-b", ArgType::UInt, 1, INT32_MAX, "6", "pixels or rows",
      "tile height or tile rows, at most the rectangle's height"},
     {"seed", ArgType::UInt, 0, 500, "7", "", "seed of the throws; 0 takes the tick count"},
-    {"flags", ArgType::Flags, 0x10, 0x121, "TILE_SIZE_IN_PIXELS|TILE_BORDER", "",
+    {"flags", ArgType::Flags, 0x10, 0x121, "TILE_SIZE_IN_TILES|TILE_BORDER", "",
      "one size flag, with the grid and the fit to whole tiles on request", kFlags},
     {"color", ArgType::Color, 0, 0x7FFFFFF, "#ffffff", "colour",
      "grid colour (TILE_BORDER); bit 0x4000000 gives a 16-bit grey level directly"},
 };
 
 constexpr Case kCases[] = {
+    // A few recognisable pieces on any picture.
     {"default", ""},
+    {"six-pixel-tiles", "size-a=6 size-b=6 flags=TILE_SIZE_IN_PIXELS|TILE_BORDER"},
     {"mirrors-and-strips", "size-a=7 size-b=5 flags=TILE_SIZE_IN_PIXELS"},
     {"tiles-fit-grid", "size-a=5 size-b=4 flags=TILE_SIZE_IN_TILES|TILE_FIT_TO_TILES|TILE_BORDER color=#2040c0"},
     // Resamples the small test cards; 4000 x 3000 already holds whole tiles of 10,
     // so the benchmark's card keeps its size from one run to the next.
     {"pixels-fit", "size-a=10 size-b=10 flags=TILE_SIZE_IN_PIXELS|TILE_FIT_TO_TILES"},
     {"grey-level-grid", "size-a=3 size-b=2 seed=500 flags=TILE_SIZE_IN_TILES|TILE_BORDER color=0x4001234"},
-    {"tick-seed", "seed=0 flags=TILE_SIZE_IN_PIXELS"},
+    {"tick-seed", "seed=0 size-a=6 size-b=6 flags=TILE_SIZE_IN_PIXELS"},
 };
 
 int Invoke(BitmapRecord *bitmap, const Values &v) {

@@ -15,8 +15,8 @@ constexpr FlagName kFlags[] = {
 constexpr Arg kArgs[] = {
     {"mix", ArgType::UInt, 0, 100, "50", "percent", "weight of both the layer and the picture in their sum"},
     {"pen-width", ArgType::UInt, 1, 15, "2", "pixels", "grout line width"},
-    {"tile-width", ArgType::UInt, 1, INT32_MAX, "8", "pixels or degrees", "grid: column spacing; circles: angle between rays (at most 360)"},
-    {"tile-height", ArgType::UInt, 1, INT32_MAX, "8", "pixels", "grid: row spacing; circles: ring spacing (at most the diagonal)"},
+    {"tile-width", ArgType::UInt, 1, INT32_MAX, "8%s", "pixels or degrees", "grid: column spacing; circles: angle between rays (at most 360)"},
+    {"tile-height", ArgType::UInt, 1, INT32_MAX, "8%s", "pixels", "grid: row spacing; circles: ring spacing (at most the diagonal)"},
     {"centre", ArgType::Point, 0, INT32_MAX, "centre", "pixels", "circles: centre in the rectangle"},
     {"flags", ArgType::Flags, 0, 33, "MOSAIC_GRID|MOSAIC_SHADOW", "",
      "0 grid, 1 circles, 2 no lines; a shadow by the channels (0x10) or the grey picture (0x20)", kFlags},
@@ -27,7 +27,9 @@ constexpr Arg kArgs[] = {
 };
 
 constexpr Case kCases[] = {
+    // Tiles of a twelfth of the shorter side or so, whatever the picture's size.
     {"default", ""},
+    {"eight-pixel-tiles", "tile-width=8 tile-height=8"},
     {"circles", "flags=MOSAIC_CIRCLES tile-width=30 tile-height=6 pen-width=1 mix=60"},
     {"circles-grey-shadow", "flags=MOSAIC_CIRCLES|MOSAIC_GREY_SHADOW centre=5,3 tile-width=45 tile-height=5 shadow-a=6 shadow-b=40"},
     {"plain-background", "flags=MOSAIC_NO_LINES mix=100 back-color=#204080"},

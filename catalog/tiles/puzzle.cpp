@@ -13,19 +13,21 @@ constexpr FlagName kFlags[] = {
 };
 
 constexpr Arg kArgs[] = {
-    {"size-a", ArgType::UInt, 1, INT32_MAX, "6", "pixels or columns",
+    {"size-a", ArgType::UInt, 1, INT32_MAX, "8", "pixels or columns",
      "tile width (TILE_SIZE_IN_PIXELS) or tile columns (TILE_SIZE_IN_TILES), at most the rectangle's width"},
     {"size-b", ArgType::UInt, 1, INT32_MAX, "6", "pixels or rows",
      "tile height or tile rows, at most the rectangle's height"},
     {"seed", ArgType::UInt, 0, 500, "7", "", "seed of the shuffle; 0 takes the tick count"},
-    {"flags", ArgType::Flags, 0x10, 0x123, "TILE_SIZE_IN_PIXELS|PUZZLE_SHUFFLE|TILE_BORDER", "",
+    {"flags", ArgType::Flags, 0x10, 0x123, "TILE_SIZE_IN_TILES|PUZZLE_SHUFFLE|TILE_BORDER", "",
      "one size flag, the shuffle, the grid and the fit to whole tiles", kFlags},
     {"color", ArgType::Color, 0, 0x7FFFFFF, "#ffffff", "colour",
      "grid colour (TILE_BORDER); bit 0x4000000 gives a 16-bit grey level directly"},
 };
 
 constexpr Case kCases[] = {
+    // A few recognisable pieces on any picture.
     {"default", ""},
+    {"six-pixel-tiles", "size-a=6 size-b=6 flags=TILE_SIZE_IN_PIXELS|PUZZLE_SHUFFLE|TILE_BORDER"},
     {"grid-only", "size-a=8 size-b=5 flags=TILE_SIZE_IN_PIXELS|TILE_BORDER color=#c02020"},
     {"bottom-row", "size-a=8 size-b=5 flags=TILE_SIZE_IN_PIXELS|PUZZLE_SHUFFLE"},
     {"tiles-partial", "size-a=5 size-b=3 seed=123 flags=TILE_SIZE_IN_TILES|PUZZLE_SHUFFLE"},

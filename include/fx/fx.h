@@ -45,8 +45,10 @@
  *   rectangle and changes only pixels inside the region. Effects that
  *   sample around a pixel may read pixels outside the region. An effect that
  *   writes its whole rectangle (Fx_PerspectiveBitmap, Fx_OceanBitmap's
- *   reflection), resizes the bitmap or clips to the bounding rectangle only
- *   (the lens flare's rays, fx/light.h) says so in its family header.
+ *   reflection; the bricks, canvas and coloured balls of fx/texture.h; the
+ *   pointillist of fx/artistic.h), resizes the bitmap or clips to the
+ *   bounding rectangle only (the lens flare's rays, fx/light.h) says so in
+ *   its family header.
  *
  * Orientation
  *   Effects that need it set orientation 1 for the call and restore the
@@ -59,14 +61,26 @@
  *   effect, which cleans up and returns that result.
  *
  * Threads
- *   Effects keep no state between calls and start no threads; different
- *   bitmaps may be processed on different threads at once.
+ *   Effects keep no state between calls and start no threads unless the
+ *   host asks for workers (PlatSetWorkerThreads); different bitmaps may be
+ *   processed on different threads at once. With workers, the effects whose
+ *   rows do not depend on one another compute rows on them: the warps
+ *   (swirl, spherize, punch, the bends, cylinder, polar, ripple, the waves,
+ *   zig-zag, free-hand wave and shear, ocean, plane bend, tunnel), the
+ *   radial, zoom and wind blurs, clouds, Perlin, plasma, light, lens flare
+ *   and vignette. Their pixels, progress reports, cancel and memory account
+ *   are exactly those of one thread. The others run on the calling thread
+ *   alone: those that draw random numbers while they go through the rows or
+ *   carry state from row to row, and those with passes of their own.
  *
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a
  *   seed argument, PlatTickCount or PlatCalendarTime, both of which can be
- *   pinned). The same arguments, image and seed give the same pixels on
- *   every machine: floating point is plain IEEE double without contraction.
+ *   pinned). Effects that draw without seeding (coloured balls,
+ *   impressionist, pointillist) state their order of draws: after PlatSrand
+ *   they repeat their picture. The same arguments, image and seed give the
+ *   same pixels on every machine: floating point is plain IEEE double
+ *   without contraction.
  *
  * Colours
  *   Colour arguments are 0x00BBGGRR (red in the low byte). How one becomes

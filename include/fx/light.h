@@ -2,6 +2,10 @@
  * fx/light.h - light and shading.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
+ * Coordinates: the lens flare, vignette, bump map and functional light set
+ * orientation 1 for the call, so their points are in orientation-1 (stored)
+ * coordinates; the light leaves the orientation alone and works in the
+ * current view. Regions follow the current view as always.
  */
 #ifndef FX_LIGHT_H
 #define FX_LIGHT_H

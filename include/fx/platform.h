@@ -42,9 +42,11 @@
  *   Operations that report a status return RC_SUCCESS (1) or a negative code.
  *
  * Threads
- *   The library starts no threads. Different bitmaps may be used on different
- *   threads at once. The status callback, the random generator and the
- *   memory account are per thread; a pinned clock is process-wide.
+ *   The library starts no threads unless the host asks for workers
+ *   (PlatSetWorkerThreads). Different bitmaps may be used on different
+ *   threads at once. The status callback, the random generator, the worker
+ *   setting and the memory account are per thread; a pinned clock is
+ *   process-wide.
  */
 #ifndef FX_PLATFORM_H
 #define FX_PLATFORM_H
@@ -463,6 +465,21 @@ FX_EXPORT int FX_API PlatDirectionalBlur(BitmapRecord *bitmap, int32_t length, i
    which weighs 1000. Returns the total weight, or -1 for a null kernel, a
    sigma not finite or <= 0, or r > 32767. */
 FX_EXPORT int32_t FX_API PlatMakeGaussKernel(uint16_t *kernel, double sigma);
+
+/* ---- Workers ----------------------------------------------------------- */
+
+/* How many threads compute an effect's rows for calls made on this thread:
+   1..256, 1 until set (the rows are then computed on the calling thread and
+   no thread is started). With more, effects whose rows do not depend on one
+   another compute them on a pool of count - 1 workers and the calling
+   thread; the calling thread still reads and puts every row, in ascending
+   order, so progress, cancel, regions, the memory account and the output
+   are those of a call with one thread. The pool is started on the first
+   such call, reused by later calls from any thread, and ends with the
+   library. A count outside 1..256 gives RC_VALUE_OUT_OF_RANGE and keeps the
+   setting. */
+FX_EXPORT int FX_API PlatSetWorkerThreads(int32_t count);
+FX_EXPORT int32_t FX_API PlatGetWorkerThreads(void);
 
 /* ---- Random numbers and clocks ----------------------------------------- */
 

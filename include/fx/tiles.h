@@ -2,9 +2,11 @@
  * fx/tiles.h - tile and mosaic effects.
  * Included by fx/fx.h, whose opening comment states the principles every
  * export follows.
- * Coordinates: dice and puzzle set orientation 1 for the call, so tiles are
- * laid from the processing rectangle's top-left corner in orientation-1
- * (stored) coordinates; regions follow the current view as always.
+ * Coordinates: every tile effect sets orientation 1 for its work, so tiles,
+ * cells and blocks are laid from the processing rectangle's top-left corner
+ * in orientation-1 (stored) coordinates; each export states in which
+ * coordinates its centre is checked. Regions follow the current view as
+ * always.
  */
 #ifndef FX_TILES_H
 #define FX_TILES_H

@@ -13,13 +13,20 @@ image: a numpy array H x W (grey), H x W x 3 (RGB) or H x W x 4 (RGBA), of
 uint8 or uint16. The input is never changed unless it is also `out`, and
 then only when the effect succeeds.
 
-Arguments: integers; colours as 0x00BBGGRR, "#rrggbb" or (r, g, b); flags as
-a number, "NAME|NAME" or a list of names; points as (x, y) or "centre"
-(the image's centre); lists as sequences. None, or an argument left out,
-takes the catalog's default. Keyword-only options: region (a boolean H x W mask, or
-("rect" | "ellipse", x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call; an effect with a seed
-argument of its own takes the keyword instead, use fx.seed), out, progress (a
-callable given each percentage; returning False cancels).
+Arguments: integers, or shares of the picture as text ("40%w", "25%h",
+"10%s": of the width, height or shorter side); colours as 0x00BBGGRR,
+"#rrggbb", "rgb(r, g, b)", a CSS colour name or (r, g, b); flags as a
+number, "NAME|NAME" (C or short names, any case) or a list of names; points
+as (x, y) or "centre" (the image's centre); lists as sequences. None, or an
+argument left out, takes the catalog's default.
+
+Keyword-only options: region (a boolean H x W mask, or ("rect" | "ellipse",
+x, y, w, h), or ("polygon", [(x, y), ...])), seed (PlatSrand before the call;
+an effect with a seed argument of its own takes the keyword instead, use
+fx.seed), out, progress (a callable given each percentage; returning False
+cancels), threads (how many threads compute the rows: default every core, as
+the tool; 1 keeps the call on the calling thread; the pixels are the same
+either way).
 
 A few effects change the picture's size (the tile effects' fits): their
 result has the new size, and `out` must have it.
@@ -37,16 +44,18 @@ process (None unpins).
 import ctypes
 import inspect
 import json
-import threading
+import os
 
 import numpy as np
 
 from . import _native as _n
 
-__all__ = ["Error", "Cancelled", "effects", "seed", "pin_clock", "pin_ticks"]
+__all__ = ["Error", "Cancelled", "effects", "seed", "pin_clock", "pin_ticks", "set_threads"]
 
 _CANCEL_CODE = -130
-_RUN_OPTIONS = ("region", "seed", "out", "progress")
+_RUN_OPTIONS = ("region", "seed", "out", "progress", "threads")
+_MAX_THREADS = 256
+_default_threads = max(1, min(os.cpu_count() or 1, _MAX_THREADS))
 
 
 class Error(Exception):
@@ -79,6 +88,16 @@ def pin_ticks(milliseconds):
     """Pins the tick count for the process (None unpins)."""
     _n.lib.PlatPinTickCount(0 if milliseconds is None else 1,
                             0 if milliseconds is None else int(milliseconds) & 0xFFFFFFFF)
+
+
+def set_threads(count):
+    """The number of threads a call uses when it names none (default: every
+    core). The rows' pixels do not depend on it."""
+    global _default_threads
+    count = int(count)
+    if not 1 <= count <= _MAX_THREADS:
+        raise ValueError(f"fx: threads must be 1..{_MAX_THREADS}, not {count}")
+    _default_threads = count
 
 
 def _describe(code):
@@ -177,6 +196,9 @@ def _colour_text(v):
 
 
 def _integer(v):
+    """An integer, or a share of the picture as the command line writes it."""
+    if isinstance(v, str) and v[-2:] in ("%w", "%h", "%s"):
+        return v
     if isinstance(v, bool) or not isinstance(v, (int, np.integer)):
         raise TypeError(f"expected an integer, got {v!r}")
     return int(v)
@@ -234,7 +256,7 @@ class _Cancel:
         return _n.RC_SUCCESS
 
 
-def _run(effect, image, settings, region, out, progress, generator_seed):
+def _run(effect, image, settings, region, out, progress, generator_seed, threads):
     channels = _check_image(image)
     if out is not None and (not isinstance(out, np.ndarray) or out.shape != image.shape or out.dtype != image.dtype):
         raise ValueError("fx: out must be an array of the image's shape and dtype")
@@ -246,6 +268,11 @@ def _run(effect, image, settings, region, out, progress, generator_seed):
         old, old_user = ctypes.c_void_p(), ctypes.c_void_p()
         _n.lib.PlatExchangeStatusCallback(ctypes.cast(callback, ctypes.c_void_p), None, ctypes.byref(old),
                                           ctypes.byref(old_user))
+        workers = _default_threads if threads is None else int(threads)
+        if not 1 <= workers <= _MAX_THREADS:
+            raise ValueError(f"fx: threads must be 1..{_MAX_THREADS}, not {workers}")
+        previous_workers = _n.lib.PlatGetWorkerThreads()
+        _n.lib.PlatSetWorkerThreads(workers)
         try:
             if generator_seed is not None:
                 seed(generator_seed)
@@ -254,6 +281,7 @@ def _run(effect, image, settings, region, out, progress, generator_seed):
                                          " ".join(settings).encode(), error, len(error))
         finally:
             _n.lib.PlatExchangeStatusCallback(old, old_user, None, None)
+            _n.lib.PlatSetWorkerThreads(previous_workers)
         if cancel.reason == "interrupt":
             raise KeyboardInterrupt
         if cancel.reason == "error":
@@ -296,7 +324,7 @@ def _make_function(effect):
                 except (TypeError, ValueError) as e:
                     raise TypeError(f"{fname}(): {n}: {e}") from None
         return _run(effect, image, settings, options.get("region"), options.get("out"), options.get("progress"),
-                    options.get("seed"))
+                    options.get("seed"), options.get("threads"))
 
     fname = _python_name(effect["name"])
     params = [inspect.Parameter("image", inspect.Parameter.POSITIONAL_OR_KEYWORD)]

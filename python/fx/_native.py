@@ -90,6 +90,8 @@ _declare(lib.PlatSetRegionMask, ctypes.c_int, _P(BitmapRecord), ctypes.c_void_p,
 _declare(lib.PlatExchangeStatusCallback, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p,
          _P(ctypes.c_void_p), _P(ctypes.c_void_p))
 _declare(lib.PlatSrand, None, ctypes.c_uint32)
+_declare(lib.PlatSetWorkerThreads, ctypes.c_int, ctypes.c_int32)
+_declare(lib.PlatGetWorkerThreads, ctypes.c_int32)
 _declare(lib.PlatRand, ctypes.c_int)
 _declare(lib.PlatPinTickCount, None, ctypes.c_int, ctypes.c_uint32)
 _declare(lib.PlatPinCalendarTime, None, ctypes.c_int, ctypes.c_int64)

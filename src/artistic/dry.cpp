@@ -147,26 +147,24 @@ int Dry(BitmapRecord *bitmap, uint32_t n) {
                                                : PlatRowStartRange(access.context(), 0, 100);
     if (rc != RC_SUCCESS) return rc;
 
-    int failed = RC_SUCCESS; // a histogram the platform refused
+    // A window histogram the platform refuses ends the slide with its code.
     const int slid = slide.Run(access.context(), rect, bitmap->height, out.get(),
                                [&](const uint8_t *const *window, uint8_t *output, int32_t) {
         auto *rows = const_cast<uint8_t *const *>(window);
         const uint8_t *source = window[(n - 1) / 2];
-        int e;
         if (wide) {
-            e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), reinterpret_cast<uint16_t *>(maxima.get()),
-                         reinterpret_cast<uint16_t *>(minima.get()));
-            Choose(reinterpret_cast<const uint16_t *>(source), reinterpret_cast<const uint16_t *>(maxima.get()),
-                   reinterpret_cast<const uint16_t *>(minima.get()), rect, step, reinterpret_cast<uint16_t *>(output));
+            auto *hi = reinterpret_cast<uint16_t *>(maxima.get()), *lo = reinterpret_cast<uint16_t *>(minima.get());
+            if (int e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), hi, lo); e != RC_SUCCESS) return e;
+            Choose(reinterpret_cast<const uint16_t *>(source), hi, lo, rect, step, reinterpret_cast<uint16_t *>(output));
         } else {
-            e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), maxima.get(), minima.get());
+            if (int e = Extremes(rows, n, rect, bitmap->width, step, counters.get(), maxima.get(), minima.get());
+                e != RC_SUCCESS)
+                return e;
             Choose(source, maxima.get(), minima.get(), rect, step, output);
         }
-        if (e != RC_SUCCESS && failed == RC_SUCCESS) failed = e;
         return RC_SUCCESS;
     });
     if (slid != RC_SUCCESS) return slid;
-    if (failed != RC_SUCCESS) return failed;
     PlatFinishBitmap(bitmap);
     return RC_SUCCESS;
 }

@@ -41,14 +41,15 @@ int RunBlurRows(BitmapRecord *bitmap, const RECT &rect, int32_t n, Routine &&rou
         if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
         if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
         if (int rc = all.Read(access); rc != RC_SUCCESS) return rc;
-        return DriveRows(access, out.get(), rect,
+        return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), rect,
                          [&](auto *row, int32_t y) { routine(row, y, BlurSource{all.rows(), height, y, access.pixelStep()}); });
     }
     RowWindow window;
     if (int rc = window.Allocate(access, n, extra); rc != RC_SUCCESS) return rc;
     if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
-    return window.Walk(access, out.get(), rect, height, [&](auto *row, int32_t y, uint8_t *const *view) {
+    return window.WalkOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), rect, height,
+                                [&](auto *row, int32_t y, uint8_t *const *view) {
         routine(row, y, BlurSource{view, n, window.half(), access.pixelStep()});
     });
 }

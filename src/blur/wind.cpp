@@ -63,9 +63,13 @@ struct Brightest {
     int32_t shortIndex, longIndex;
 };
 
+// Steps from `flat` on all read the same pixel (the streak has left the
+// bitmap, or stopped moving, in both directions): such a run is looked at
+// once, and when it wins, its last step is the one that counts.
 template <class T, int32_t Bright, bool Clamp>
 inline Brightest FindBrightest(const T *const *rows, const int32_t *dx, int32_t x, int32_t lastColumn, int32_t step,
-                               int32_t shorter, int32_t longer, const T **shortBest, const T **longBest) {
+                               int32_t shorter, int32_t longer, int32_t flat, const T **shortBest,
+                               const T **longBest) {
     const auto at = [&](int32_t i) {
         int32_t sx = x + dx[i];
         if constexpr (Clamp) sx = sx < 0 ? 0 : (sx > lastColumn ? lastColumn : sx);
@@ -73,19 +77,39 @@ inline Brightest FindBrightest(const T *const *rows, const int32_t *dx, int32_t 
     };
     const T *best = at(0);
     int32_t bestIndex = 0;
-    int32_t i = 1;
-    for (; i < shorter; ++i) {
-        const T *p = at(i);
-        if (p[Bright] >= best[Bright]) best = p, bestIndex = i;
-    }
+    // Steps from .. to - 1.
+    const auto scan = [&](int32_t from, int32_t to) {
+        const int32_t run = from > flat ? from : flat;
+        const int32_t end = to < run ? to : run;
+        for (int32_t i = from; i < end; ++i) {
+            const T *p = at(i);
+            if (p[Bright] >= best[Bright]) best = p, bestIndex = i;
+        }
+        if (run < to) {
+            const T *p = at(run);
+            if (p[Bright] >= best[Bright]) best = p, bestIndex = to - 1;
+        }
+    };
+    scan(1, shorter);
     *shortBest = best;
     const int32_t shortIndex = bestIndex;
-    for (; i < longer; ++i) {
-        const T *p = at(i);
-        if (p[Bright] >= best[Bright]) best = p, bestIndex = i;
-    }
+    scan(shorter > 1 ? shorter : 1, longer);
     *longBest = best;
     return {shortIndex, bestIndex};
+}
+
+// The first i in 0 .. count - 1 from which the monotone f(i) keeps its last
+// value.
+template <class F>
+int32_t StartOfLastRun(int32_t count, const F &f) {
+    const int32_t last = f(count - 1);
+    int32_t lo = 0, hi = count - 1;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (f(mid) == last) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
 }
 
 template <class T, int32_t Samples>
@@ -105,7 +129,26 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
         reachLeft = dx[i] < reachLeft ? dx[i] : reachLeft;
         reachRight = dx[i] > reachRight ? dx[i] : reachRight;
     }
+    // Long streaks mostly run on past the bitmap's edges, where the window
+    // repeats the first or last row and the column is clamped: the steps
+    // from where both stop changing are skipped as one run.
+    const bool runs = w.longest > static_cast<int32_t>(kLongestTabledStreak);
+    const int32_t lastRow = w.height - 1;
+    const int32_t rowFlat = runs ? StartOfLastRun(w.longest,
+                                                  [&](int32_t i) {
+                                                      const int32_t r = y + w.path[i].row - half;
+                                                      return r < 0 ? 0 : (r > lastRow ? lastRow : r);
+                                                  })
+                                 : w.longest;
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
+        int32_t flat = rowFlat;
+        if (runs) {
+            const int32_t columnFlat = StartOfLastRun(w.longest, [&](int32_t i) {
+                const int32_t sx = x + dx[i];
+                return sx < 0 ? 0 : (sx > lastColumn ? lastColumn : sx);
+            });
+            flat = columnFlat > flat ? columnFlat : flat;
+        }
         const double l = rowPart + (x - w.width / 2) * w.sinPsi;
         const double frac = std::fabs(l) - std::trunc(std::fabs(l));
         int64_t m = static_cast<int64_t>(l);
@@ -116,8 +159,10 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
         const T *best, *shortBest;
         const bool inside = x + reachLeft >= 0 && x + reachRight <= lastColumn;
         const Brightest b =
-            inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, &shortBest, &best)
-                   : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, &shortBest, &best);
+            inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
+                                                      &best)
+                   : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
+                                                     &best);
         const T *cur = own + static_cast<ptrdiff_t>(x) * step;
         const int32_t fadeLong =
             w.fade ? w.fade[longer * w.fadeStride + b.longIndex] : Fade(w.opacity, longer, b.longIndex);
@@ -164,11 +209,15 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     Block<const void *> streakRows;
     Block<int32_t> streakColumns;
     Block<uint8_t> out;
+    // Each row in flight gathers its streak rows and columns apart.
+    PlatGetRegionBounds(bitmap, nullptr, &w.rect);
+    const int32_t slots = RowSlots(w.rect);
+    const size_t gathered = size_t{longest} * static_cast<size_t>(slots);
     const size_t fadeStride = size_t{longest} + 1;
     const bool tabled = longest <= kLongestTabledStreak;
     if (!path.Allocate(size_t{longest} + 1, FX_HERE) || !lengths.Allocate(static_cast<size_t>(lines) + 1, FX_HERE) ||
         (tabled && !fade.Allocate(fadeStride * fadeStride, FX_HERE)) ||
-        !streakRows.Allocate(size_t{longest}, FX_HERE) || !streakColumns.Allocate(size_t{longest}, FX_HERE) ||
+        !streakRows.Allocate(gathered, FX_HERE) || !streakColumns.Allocate(gathered, FX_HERE) ||
         !out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE))
         return RC_OUT_OF_MEMORY;
     const int32_t half = window.half();
@@ -188,12 +237,15 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     PlatGetRegionBounds(bitmap, nullptr, &w.rect);
     const int32_t step = access.pixelStep();
-    const int rc = window.Walk(access, out.get(), w.rect, w.height, [&](auto *row, int32_t y, uint8_t *const *view) {
-        using T = std::remove_pointer_t<decltype(row)>;
-        const auto **rows = reinterpret_cast<const T **>(streakRows.get());
-        if (step == 1) WindRow<T, 1>(row, y, view, step, half, w, rows, streakColumns.get());
-        else WindRow<T, 3>(row, y, view, step, half, w, rows, streakColumns.get());
-    });
+    const int rc = window.WalkOnWorkers(
+        access, out.get(), static_cast<size_t>(access.byteCount()), w.rect, w.height, slots,
+        [&](auto *row, int32_t y, uint8_t *const *view, int32_t slot) {
+            using T = std::remove_pointer_t<decltype(row)>;
+            const size_t first = size_t{longest} * static_cast<size_t>(slot);
+            const auto **rows = reinterpret_cast<const T **>(streakRows.get() + first);
+            if (step == 1) WindRow<T, 1>(row, y, view, step, half, w, rows, streakColumns.get() + first);
+            else WindRow<T, 3>(row, y, view, step, half, w, rows, streakColumns.get() + first);
+        });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
     return RC_SUCCESS;

@@ -77,7 +77,7 @@ int Reflect(BitmapRecord *bitmap, Ocean &p) {
     p.across = across.get();
     const RECT lower{p.rect.left, p.rect.top + p.count, p.rect.right, p.rect.bottom};
     if (int rc = PlatRowStartRect(ctx, &lower); rc != RC_SUCCESS) return rc;
-    return DriveRows(access, out.get(), lower,
+    return DriveRowsOnWorkers(access, out.get(), rowBytes, lower,
                      [&](auto *row, int32_t v) { OceanRow(row, v, blocks.rows(), step, p); });
 }
 

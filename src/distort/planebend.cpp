@@ -131,7 +131,7 @@ int RunPlaneBend(BitmapRecord *bitmap, const PlaneBend &g) {
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     const plane::Texture tex{rows.rows(), rows.count(), bitmap->width, step};
-    return DriveRows(access, out.get(), g.rect, [&](auto *row, int32_t y) { BendRow(row, y, g, tex); });
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), g.rect, [&](auto *row, int32_t y) { BendRow(row, y, g, tex); });
 }
 
 } // namespace

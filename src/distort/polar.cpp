@@ -82,7 +82,7 @@ int PolarRows(BitmapRecord *bitmap, Polar p, bool unwrap) {
     Block<uint8_t> out;
     if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
-    return DriveRows(access, out.get(), p.rect, [&](auto *row, int32_t y) {
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), p.rect, [&](auto *row, int32_t y) {
         if (unwrap) UnwrapRow(row, y, p, rows.rows());
         else WrapRow(row, y, p, rows.rows());
     });

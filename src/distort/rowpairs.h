@@ -32,6 +32,19 @@ int RunRowPairs(BitmapRecord *bitmap, const RECT &rect, Prepare &&prepare, Routi
     std::memset(out.get(), 0, bytes);
     if (int rc = prepare(step); rc != RC_SUCCESS) return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
+    // With workers each row in flight has its own source row, a copy of
+    // the output row as read (both rows are read alike).
+    if (const int32_t slots = RowSlots(rect); slots > 1) {
+        Block<uint8_t> sources;
+        if (!sources.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+        std::memset(sources.get(), 0, bytes * static_cast<size_t>(slots));
+        const auto rowBytes = static_cast<size_t>(access.byteCount());
+        return DriveRowsOnWorkers(access, out.get(), bytes, rect, slots, [&](auto *row, int32_t y, int32_t slot) {
+            uint8_t *own = sources.get() + bytes * static_cast<size_t>(slot);
+            std::memcpy(own, row, rowBytes);
+            routine(row, own, y, step);
+        });
+    }
     const RowContext ctx = access.context();
     for (int32_t y = rect.top; y < rect.bottom;) {
         int rc = PlatRowGet(ctx, source.get(), y, 0, 0);

@@ -31,6 +31,16 @@ int RunRowPairsRange(BitmapRecord *bitmap, const RECT &rect, int32_t firstPercen
                                                     : PlatRowStartRange(ctx, firstPercent, lastPercent);
     if (started != RC_SUCCESS) return started;
     const auto bytes = static_cast<size_t>(access.byteCount());
+    // With workers each row in flight has its own source row.
+    if (const int32_t slots = RowSlots(rect); slots > 1) {
+        Block<uint8_t> sources;
+        if (!sources.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+        return DriveRowsOnWorkers(access, out.get(), bytes, rect, slots, [&](auto *row, int32_t y, int32_t slot) {
+            uint8_t *own = sources.get() + bytes * static_cast<size_t>(slot);
+            std::memcpy(own, row, bytes);
+            routine(row, own, y, step);
+        });
+    }
     for (int32_t y = rect.top; y < rect.bottom;) {
         int rc = PlatRowGet(ctx, source.get(), y, 0, 0);
         if (rc != RC_SUCCESS) return rc;

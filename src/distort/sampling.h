@@ -165,6 +165,7 @@ class RowWindow {
     // view and rows are zero-filled.
     int Allocate(const RowAccess &access, int32_t count, int32_t extraBytes = 0) {
         count_ = count;
+        rowBytes_ = static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes);
         if (!view_.Allocate(static_cast<size_t>(count), FX_HERE)) return RC_OUT_OF_MEMORY;
         std::memset(view_.get(), 0, static_cast<size_t>(count) * sizeof(uint8_t *));
         return ring_.Allocate(static_cast<size_t>(count),
@@ -203,10 +204,103 @@ class RowWindow {
         return RC_SUCCESS;
     }
 
+    // Walk for a routine whose rows do not depend on one another: with
+    // workers (slots > 1) the rows are computed on the pool while this
+    // thread reads the source rows and gets and puts the output rows, in
+    // ascending order. The ring grows by slots - 1 rows so that every row in
+    // flight keeps its own view; each slot's output buffer is `outBytes`
+    // long and starts as a copy of `out`. The routine must only read what
+    // it shares, and must not allocate, get or put rows, report progress or
+    // draw random numbers.
+    // routine(out, y, view) or routine(out, y, view, slot), slot < slots
+    // naming the buffer the row is computed in (and any scratch the caller
+    // keeps per slot); slots comes from RowSlots(rect).
+    template <class Routine>
+    int WalkOnWorkers(const RowAccess &access, void *out, size_t outBytes, const RECT &rect, int32_t bitmapHeight,
+                      int32_t slots, Routine &&routine) {
+        if (slots <= 1)
+            return Walk(access, out, rect, bitmapHeight, [&](auto *row, int32_t y, uint8_t *const *view) {
+                Call(routine, row, y, view, 0);
+            });
+        const RowContext ctx = access.context();
+        const int32_t ringRows = count_ + slots - 1;
+        BlockTable more, outs;
+        Block<uint8_t *> ring, views;
+        Block<int64_t> marks;
+        if (int rc = more.Allocate(static_cast<size_t>(slots - 1), rowBytes_, FX_HERE); rc != RC_SUCCESS) return rc;
+        if (int rc = outs.Allocate(static_cast<size_t>(slots), outBytes, FX_HERE, BlockTable::Fill::Uncleared);
+            rc != RC_SUCCESS)
+            return rc;
+        if (!ring.Allocate(static_cast<size_t>(ringRows), FX_HERE) ||
+            !views.Allocate(static_cast<size_t>(slots) * static_cast<size_t>(count_), FX_HERE) ||
+            !marks.Allocate(static_cast<size_t>(slots), FX_HERE))
+            return RC_OUT_OF_MEMORY;
+        for (int32_t i = 0; i < ringRows; ++i)
+            ring[static_cast<size_t>(i)] = i < count_ ? ring_[static_cast<size_t>(i)] : more[static_cast<size_t>(i - count_)];
+        for (int32_t i = 0; i < slots; ++i) std::memcpy(outs[static_cast<size_t>(i)], out, outBytes);
+
+        struct Job {
+            uint8_t *const *outs;
+            uint8_t *const *views;
+            int32_t slots, count, top;
+            bool deep;
+            std::remove_reference_t<Routine> *routine;
+            static void Run(void *context, int64_t task) {
+                const auto &job = *static_cast<const Job *>(context);
+                const auto slot = static_cast<size_t>(task % job.slots);
+                const auto y = static_cast<int32_t>(job.top + task);
+                uint8_t *const *view = job.views + slot * static_cast<size_t>(job.count);
+                if (job.deep) Call(*job.routine, reinterpret_cast<uint16_t *>(job.outs[slot]), y, view, int32_t(slot));
+                else Call(*job.routine, job.outs[slot], y, view, int32_t(slot));
+            }
+        };
+        Job job{outs.rows(), views.get(), slots, count_, rect.top, access.bitsPerSample() == 16, &routine};
+        const int64_t total = int64_t{rect.bottom} - rect.top;
+        const int64_t first = int64_t{rect.top} - half();
+        plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
+        // Ring position p holds source row first + p (held inside the
+        // bitmap); task t reads positions t .. t + count - 1. A position is
+        // overwritten only once every task that reads it has been put.
+        int64_t read = 0, got = 0;
+        for (int64_t put = 0; put < total; ++put) {
+            for (; got < total && got - put < slots; ++got) {
+                for (; read < got + count_; ++read) {
+                    const int64_t s = first + read;
+                    const auto source = static_cast<int32_t>(s < 0 ? 0 : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s));
+                    const int rc = PlatRowGet(ctx, ring[static_cast<size_t>(read % ringRows)], source, 0, 0);
+                    if (rc != RC_SUCCESS) return rc;
+                }
+                const auto slot = static_cast<size_t>(got % slots);
+                if (int rc = PlatRowGet(ctx, outs[slot], static_cast<int32_t>(rect.top + got), 0, 0); rc != RC_SUCCESS)
+                    return rc;
+                uint8_t **view = views.get() + slot * static_cast<size_t>(count_);
+                for (int32_t i = 0; i < count_; ++i) view[i] = ring[static_cast<size_t>((got + i) % ringRows)];
+                run.Publish(got + 1);
+            }
+            run.Wait(put);
+            const int rc = PlatRowPut(ctx, outs[static_cast<size_t>(put % slots)], static_cast<int32_t>(rect.top + put), 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+        }
+        return RC_SUCCESS;
+    }
+
+    template <class Routine>
+    int WalkOnWorkers(const RowAccess &access, void *out, size_t outBytes, const RECT &rect, int32_t bitmapHeight,
+                      Routine &&routine) {
+        return WalkOnWorkers(access, out, outBytes, rect, bitmapHeight, RowSlots(rect), routine);
+    }
+
   private:
+    template <class Routine, class T>
+    static void Call(Routine &routine, T *row, int32_t y, uint8_t *const *view, int32_t slot) {
+        if constexpr (std::is_invocable_v<Routine &, T *, int32_t, uint8_t *const *, int32_t>) routine(row, y, view, slot);
+        else routine(row, y, view);
+    }
+
     BlockTable ring_;
     Block<uint8_t *> view_;
     int32_t count_ = 0;
+    size_t rowBytes_ = 0;
 };
 
 } // namespace fx

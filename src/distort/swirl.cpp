@@ -64,7 +64,7 @@ int Swirl(BitmapRecord *bitmap, const SwirlGeometry &g) {
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     const int32_t width = bitmap->width, step = access.pixelStep();
-    return DriveRows(access, out.get(), g.rect,
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), g.rect,
                      [&](auto *row, int32_t y) { SwirlRow(row, y, g, rows, width, step); });
 }
 

@@ -106,7 +106,7 @@ int RunTunnel(BitmapRecord *bitmap, const Tunnel &g) {
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
     const int32_t width = bitmap->width;
-    return DriveRows(access, out.get(), g.rect,
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), g.rect,
                      [&](auto *row, int32_t y) { TunnelRow(row, y, g, rows, width, step); });
 }
 

@@ -43,7 +43,7 @@ int RunWarpRows(BitmapRecord *bitmap, const RECT &rect, int32_t n, Routine &&rou
         std::memset(out.get(), 0, outBytes);
         if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
         if (int rc = array.Read(access); rc != RC_SUCCESS) return rc;
-        return DriveRows(access, out.get(), rect, [&](auto *row, int32_t y) {
+        return DriveRowsOnWorkers(access, out.get(), outBytes, rect, [&](auto *row, int32_t y) {
             routine(row, y, SourceRows{array.rows(), rh, y - rect.top, false, width, step});
         });
     }
@@ -52,7 +52,7 @@ int RunWarpRows(BitmapRecord *bitmap, const RECT &rect, int32_t n, Routine &&rou
     if (!out.Allocate(outBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
     std::memset(out.get(), 0, outBytes);
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
-    return window.Walk(access, out.get(), rect, bitmap->height, [&](auto *row, int32_t y, uint8_t *const *view) {
+    return window.WalkOnWorkers(access, out.get(), outBytes, rect, bitmap->height, [&](auto *row, int32_t y, uint8_t *const *view) {
         routine(row, y, SourceRows{view, n, window.half(), true, width, step});
     });
 }

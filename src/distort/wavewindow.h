@@ -211,13 +211,13 @@ int RunWaveWindow(BitmapRecord *bitmap, const RECT &rect, int64_t n, uint32_t fi
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     int rc;
     if (!whole) {
-        rc = window.Walk(access, out.get(), rect, f.height, [&](auto *row, int32_t y, uint8_t *const *view) {
+        rc = window.WalkOnWorkers(access, out.get(), outBytes, rect, f.height, [&](auto *row, int32_t y, uint8_t *const *view) {
             routine(row, y, Rows{view, n, 0, false}, f);
         });
     } else {
         rc = all.Read(access);
         if (rc == RC_SUCCESS)
-            rc = DriveRows(access, out.get(), rect, [&](auto *row, int32_t y) {
+            rc = DriveRowsOnWorkers(access, out.get(), outBytes, rect, [&](auto *row, int32_t y) {
                 routine(row, y, Rows{all.rows(), f.height, int64_t{y} - f.half, true}, f);
             });
     }

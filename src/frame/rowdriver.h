@@ -2,10 +2,14 @@
 // row routine as 8- or 16-bit samples, and put back, in ascending order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "frame/guards.h"
 #include "fx/platform.h"
+#include "platform/workers.h"
 
 namespace fx {
 
@@ -30,6 +34,91 @@ int DriveRows(const RowAccess &access, void *buffer, const RECT &rect, Routine &
         y += rc;
     }
     return RC_SUCCESS;
+}
+
+// Rows in flight when a driver computes the rows of rect on workers: four
+// per worker thread, so that none waits for the calling thread's gets and
+// puts; 1 (the rows computed in turn on the calling thread) without workers.
+inline int32_t RowSlots(const RECT &rect) {
+    const int32_t workers = plat::WorkerThreads();
+    const int64_t rows = int64_t{rect.bottom} - rect.top;
+    if (workers <= 1 || rows <= 1) return 1;
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{workers} * 4, rows));
+}
+
+namespace rows_detail {
+
+template <class Routine, class T>
+inline void CallRoutine(Routine &routine, T *row, int32_t y, int32_t slot) {
+    if constexpr (std::is_invocable_v<Routine &, T *, int32_t, int32_t>) routine(row, y, slot);
+    else routine(row, y);
+}
+
+template <class Routine>
+struct SlotJob {
+    uint8_t *const *rows;
+    int32_t slots;
+    int32_t top;
+    bool deep;
+    Routine *routine;
+
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const SlotJob *>(context);
+        const auto slot = static_cast<int32_t>(task % job.slots);
+        const auto y = static_cast<int32_t>(job.top + task);
+        if (job.deep) CallRoutine(*job.routine, reinterpret_cast<uint16_t *>(job.rows[slot]), y, slot);
+        else CallRoutine(*job.routine, job.rows[slot], y, slot);
+    }
+};
+
+} // namespace rows_detail
+
+// DriveRows for a routine whose rows do not depend on one another or on the
+// order they are computed in: routine(row, y) or routine(row, y, slot),
+// slot < slots naming the row buffer (and any scratch the caller keeps per
+// slot) that the row is computed in. With slots > 1 the rows are computed on
+// the worker pool while this thread gets and puts them in ascending order;
+// each slot's buffer is `bytes` long and starts as a copy of `buffer`. The
+// routine must only read what it shares with other rows, and must not
+// allocate, get or put rows, report progress or draw random numbers.
+// slots <= 1 is DriveRows itself (slot 0, `buffer`).
+template <class Routine>
+int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, int32_t slots,
+                       Routine &&routine) {
+    if (slots <= 1)
+        return DriveRows(access, buffer, rect,
+                         [&](auto *row, int32_t y) { rows_detail::CallRoutine(routine, row, y, int32_t{0}); });
+    BlockTable rows;
+    if (int rc = rows.Allocate(static_cast<size_t>(slots), bytes, FX_HERE, BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    for (int32_t i = 0; i < slots; ++i) std::memcpy(rows[static_cast<size_t>(i)], buffer, bytes);
+
+    using Job = rows_detail::SlotJob<std::remove_reference_t<Routine>>;
+    Job job{rows.rows(), slots, rect.top, access.bitsPerSample() == 16, &routine};
+    const int64_t total = int64_t{rect.bottom} - rect.top;
+    plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
+    int64_t got = 0;
+    for (int64_t put = 0; put < total; ++put) {
+        for (; got < total && got - put < slots; ++got) {
+            const int rc = PlatRowGet(access.context(), rows[static_cast<size_t>(got % slots)],
+                                      static_cast<int32_t>(rect.top + got), 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            run.Publish(got + 1);
+        }
+        run.Wait(put);
+        const int rc = PlatRowPut(access.context(), rows[static_cast<size_t>(put % slots)],
+                                  static_cast<int32_t>(rect.top + put), 0, 0);
+        if (rc != RC_SUCCESS) return rc;
+    }
+    return RC_SUCCESS;
+}
+
+template <class Routine>
+int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, Routine &&routine) {
+    return DriveRowsOnWorkers(access, buffer, bytes, rect, RowSlots(rect), routine);
 }
 
 // Sample type traits for the row routines.

@@ -283,7 +283,7 @@ int FlareStage(BitmapRecord *target, int32_t type, double fx, double fy, uint32_
 
     const double scale = brightness / 100.0;
     const PixelLighter lighter{products.get(), access.pixelStep()};
-    const int rc = DriveRows(access, buffer.get(), rect, [&](auto *row, int32_t y) {
+    const int rc = DriveRowsOnWorkers(access, buffer.get(), static_cast<size_t>(access.byteCount()), rect, [&](auto *row, int32_t y) {
         const int32_t *rowFlags = rows.get() + static_cast<size_t>(y) * n;
         for (int32_t x = rect.left; x < rect.right; ++x) {
             const int32_t *columnFlags = columns.get() + static_cast<size_t>(x) * n;

@@ -206,7 +206,7 @@ int LightRows(const RowAccess &access, BitmapRecord *bitmap, const LightSource *
     }
     Tables<T> t{{ambient.get(), ambient.get() + (n > 1 ? kLevels : 0), ambient.get() + (n > 1 ? 2 * kLevels : 0)},
                 bright.get(), lights.get(), count, access.pixelStep()};
-    return DriveRows(access, buffer, rect, [&](auto *row, int32_t y) {
+    return DriveRowsOnWorkers(access, buffer, static_cast<size_t>(access.byteCount()), rect, [&](auto *row, int32_t y) {
         if constexpr (std::is_same_v<std::remove_pointer_t<decltype(row)>, T>) LightRow(row, y, rect, t);
     });
 }

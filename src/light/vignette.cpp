@@ -166,7 +166,7 @@ int FadeRows(const RowAccess &access, BitmapRecord *bitmap, const VignetteParams
     PlatGetProcessingRect(bitmap, nullptr, &rect);
     const int32_t count = rect.right - rect.left;
     const int64_t dx0 = int64_t{rect.left} - v.centerX;
-    return DriveRows(access, buffer.get(), rect, [&](auto *row, int32_t y) {
+    return DriveRowsOnWorkers(access, buffer.get(), static_cast<size_t>(access.byteCount()), rect, [&](auto *row, int32_t y) {
         auto *first = row + static_cast<ptrdiff_t>(rect.left) * fade.pixelStep;
         shape.Row(int64_t{y} - v.centerY, dx0, count, rule,
                   [&](int32_t i, double R) { FadePixel(first + static_cast<ptrdiff_t>(i) * fade.pixelStep, R, fade); });

@@ -14,6 +14,7 @@
 
 #include "fx/platform.h"
 #include "platform/diagnostics.h"
+#include "platform/workers.h"
 
 namespace fx {
 namespace {
@@ -58,6 +59,9 @@ void ResetCalls() {
 }
 
 bool ShouldFail(Fault kind) {
+    // Blocks and rows belong to the calling thread's account and switches;
+    // a worker reaching here is a driver fault that would hide from the sweep.
+    if (plat::OnWorkerThread()) std::abort();
     const int k = static_cast<int>(kind);
     const int64_t n = ++t_faults.calls[k];
     return t_faults.armedAt[k] != 0 && n == t_faults.armedAt[k];

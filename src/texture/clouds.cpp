@@ -15,11 +15,11 @@ constexpr uint32_t kMaxOpacity = 100;
 // The level is the noise itself.
 struct CloudLevels {
     int32_t maximum = 255;
-    int Prepare(const RECT &, int32_t m) {
+    int Prepare(const RECT &, int32_t m, int32_t) {
         maximum = m;
         return RC_SUCCESS;
     }
-    void BeginRow(int32_t) {}
+    CloudLevels BeginRow(int32_t, int32_t) const { return *this; }
     int32_t Level(double value, int32_t) const { return NoiseLevel(value, maximum); }
 };
 

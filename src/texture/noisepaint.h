@@ -66,8 +66,8 @@ inline int32_t BlendSample(int32_t h, int32_t p, uint32_t o, int32_t maximum) {
 
 // Samples 0..2 of pixels left..right-1 (one sample for grey; a fourth sample
 // is not part of the colour pair and keeps its value).
-template <NoiseBlend kBlend, class T, class Pattern>
-void PaintNoiseRow(T *row, const RECT &rect, int32_t pixelStep, const double *noise, Pattern &pattern,
+template <NoiseBlend kBlend, class T, class Levels>
+void PaintNoiseRow(T *row, const RECT &rect, int32_t pixelStep, const double *noise, Levels &pattern,
                    const double lowScaled[3], const double highScaled[3], uint32_t opacity) {
     constexpr int32_t kMax = SampleTraits<T>::kMax;
     const int32_t samples = std::min(pixelStep, 3);
@@ -102,27 +102,31 @@ int PaintNoiseRows(const RowAccess &access, const NoiseTables &tables, const REC
     Block<uint8_t> buffer;
     if (!buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     if (width <= 0 || height <= 0) return RC_SUCCESS;
-    Block<double> noise;
-    if (!noise.Allocate(static_cast<size_t>(width), FX_HERE)) return RC_OUT_OF_MEMORY;
-    if (int rc = pattern.Prepare(rect, maximum); rc != RC_SUCCESS) return rc;
+    // A row of noise values for each row in flight.
+    const int32_t slots = RowSlots(rect);
+    Block<double> noiseRows;
+    if (!noiseRows.Allocate(static_cast<size_t>(width) * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = pattern.Prepare(rect, maximum, slots); rc != RC_SUCCESS) return rc;
 
     const NoiseBlend blend = deep ? s.blend16 : s.blend8;
-    return DriveRows(access, buffer.get(), rect, [&](auto *row, int32_t y) {
+    const Pattern &shared = pattern;
+    return DriveRowsOnWorkers(access, buffer.get(), static_cast<size_t>(access.byteCount()), rect, slots,
+                              [&](auto *row, int32_t y, int32_t slot) {
         if (blend == NoiseBlend::Keep) return;
         const int32_t j = y - rect.top;
-        FractalNoiseRow(tables, lattice, j, width, noise.get());
-        pattern.BeginRow(j);
+        double *noise = noiseRows.get() + static_cast<size_t>(width) * static_cast<size_t>(slot);
+        FractalNoiseRow(tables, lattice, j, width, noise);
+        auto levels = shared.BeginRow(j, slot);
         const int32_t step = access.pixelStep();
         switch (blend) {
         case NoiseBlend::Replace:
-            PaintNoiseRow<NoiseBlend::Replace>(row, rect, step, noise.get(), pattern, lowScaled, highScaled, s.opacity);
+            PaintNoiseRow<NoiseBlend::Replace>(row, rect, step, noise, levels, lowScaled, highScaled, s.opacity);
             break;
         case NoiseBlend::Difference:
-            PaintNoiseRow<NoiseBlend::Difference>(row, rect, step, noise.get(), pattern, lowScaled, highScaled,
-                                                  s.opacity);
+            PaintNoiseRow<NoiseBlend::Difference>(row, rect, step, noise, levels, lowScaled, highScaled, s.opacity);
             break;
         case NoiseBlend::Average:
-            PaintNoiseRow<NoiseBlend::Average>(row, rect, step, noise.get(), pattern, lowScaled, highScaled, s.opacity);
+            PaintNoiseRow<NoiseBlend::Average>(row, rect, step, noise, levels, lowScaled, highScaled, s.opacity);
             break;
         case NoiseBlend::Keep:
             break;

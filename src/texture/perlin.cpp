@@ -24,49 +24,98 @@ struct PerlinShape {
     uint32_t amplitude = 0;
 };
 
-// Turns a pixel's noise into its level. Rows arrive in order and, within a
-// row, pixels left to right, so the waves' sine argument is added up as it
-// goes; the rings' squared column distances are worked out once per call.
+// Turns a pixel's noise into its level. Within a row pixels arrive left to
+// right, every column in turn. The waves' sine argument grows by the wave
+// frequency per pixel from frequency x row: while those sums stay exact
+// integers it is frequency x (column + row), so the sines are tabled once
+// per call by column + row. The rings' squared column distances are worked
+// out once per call; two columns mirrored about the centre have the same
+// distance, hence the same sine, so the right one reuses the left one's
+// (kept in the row's slot of the call's sine rows).
 class PerlinLevels {
   public:
     explicit PerlinLevels(const PerlinShape &shape) : shape_(shape) {}
 
-    int Prepare(const RECT &rect, int32_t maximum) {
+    int Prepare(const RECT &rect, int32_t maximum, int32_t slots) {
         maximum_ = maximum;
+        const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+        width_ = width;
+        if (shape_.pattern == PERLIN_WAVES) {
+            // Column + row stays below width + height; the sums are exact below 2^53.
+            const double last = static_cast<double>(shape_.waveFrequency) * (double(width) + double(height));
+            if (!(last < 9007199254740992.0)) return RC_SUCCESS;
+            const auto n = static_cast<size_t>(width) + static_cast<size_t>(height);
+            if (!waveSines_.Allocate(n, FX_HERE)) return RC_OUT_OF_MEMORY;
+            for (size_t k = 0; k < n; ++k)
+                waveSines_[k] =
+                    std::sin(static_cast<double>(uint64_t{shape_.waveFrequency} * uint64_t{k}) / 100);
+            return RC_SUCCESS;
+        }
         if (shape_.pattern != PERLIN_RINGS) return RC_SUCCESS;
-        const int32_t width = rect.right - rect.left;
         if (!columnSquares_.Allocate(static_cast<size_t>(width), FX_HERE)) return RC_OUT_OF_MEMORY;
         for (int32_t i = 0; i < width; ++i) columnSquares_[i] = Square(i, shape_.centerX);
+        if (!ringSines_.Allocate(static_cast<size_t>(width) * static_cast<size_t>(slots), FX_HERE))
+            return RC_OUT_OF_MEMORY;
         return RC_SUCCESS;
     }
 
-    void BeginRow(int32_t j) {
-        if (shape_.pattern == PERLIN_RINGS) rowSquare_ = Square(j, shape_.centerY);
-        waveArgument_ = static_cast<double>(shape_.waveFrequency) * j;
-    }
+    // Row j's levels, left to right.
+    class Row {
+      public:
+        Row(const PerlinLevels &levels, int32_t j, int32_t slot) : levels_(levels) {
+            const PerlinShape &shape = levels.shape_;
+            if (shape.pattern == PERLIN_RINGS) {
+                rowSquare_ = Square(j, shape.centerY);
+                sines_ = levels.ringSines_.get() + static_cast<size_t>(levels.width_) * static_cast<size_t>(slot);
+            }
+            waveArgument_ = static_cast<double>(shape.waveFrequency) * j;
+            j_ = j;
+        }
 
-    int32_t Level(double value, int32_t i) {
-        const double m = maximum_;
-        const double n = std::floor(value * m);
-        double v = n;
-        switch (shape_.pattern) {
-        case PERLIN_RINGS: {
-            const double radius = std::sqrt(columnSquares_[i] + rowSquare_);
-            v = shape_.amplitude * n * std::sin(radius * shape_.waveFrequency / 100);
-            break;
+        int32_t Level(double value, int32_t i) {
+            const PerlinShape &shape = levels_.shape_;
+            const double m = levels_.maximum_;
+            const double n = std::floor(value * m);
+            double v = n;
+            switch (shape.pattern) {
+            case PERLIN_RINGS: {
+                const int64_t mirror = 2 * int64_t{shape.centerX} - i;
+                double sine;
+                if (mirror >= 0 && mirror < i) {
+                    sine = sines_[mirror];
+                } else {
+                    const double radius = std::sqrt(levels_.columnSquares_[i] + rowSquare_);
+                    sine = std::sin(radius * shape.waveFrequency / 100);
+                }
+                sines_[i] = sine;
+                v = shape.amplitude * n * sine;
+                break;
+            }
+            case PERLIN_WAVES:
+                if (levels_.waveSines_) {
+                    v = shape.amplitude * n * levels_.waveSines_[static_cast<size_t>(i) + static_cast<size_t>(j_)];
+                    break;
+                }
+                v = shape.amplitude * n * std::sin(waveArgument_ / 100);
+                waveArgument_ += shape.waveFrequency;
+                break;
+            case PERLIN_INVERTED:
+                v = (2 * m / (std::fabs(n) + m) - 1 + shape.amplitude / 100.0) * m;
+                break;
+            default:
+                break;
+            }
+            return TruncatedSample(v, levels_.maximum_);
         }
-        case PERLIN_WAVES:
-            v = shape_.amplitude * n * std::sin(waveArgument_ / 100);
-            waveArgument_ += shape_.waveFrequency;
-            break;
-        case PERLIN_INVERTED:
-            v = (2 * m / (std::fabs(n) + m) - 1 + shape_.amplitude / 100.0) * m;
-            break;
-        default:
-            break;
-        }
-        return TruncatedSample(v, maximum_);
-    }
+
+      private:
+        const PerlinLevels &levels_;
+        double rowSquare_ = 0, waveArgument_ = 0;
+        double *sines_ = nullptr;
+        int32_t j_ = 0;
+    };
+
+    Row BeginRow(int32_t j, int32_t slot) const { return Row(*this, j, slot); }
 
   private:
     // (c - centre)^2 by the power function; the difference is exact in double.
@@ -76,8 +125,10 @@ class PerlinLevels {
 
     PerlinShape shape_;
     int32_t maximum_ = 255;
+    int32_t width_ = 0;
     Block<double> columnSquares_;
-    double rowSquare_ = 0, waveArgument_ = 0;
+    Block<double> waveSines_; // by column + row, when the sums are exact
+    Block<double> ringSines_; // a row of sines per slot
 };
 
 // Blends 3 and above keep 8-bit pixels and average 16-bit ones.

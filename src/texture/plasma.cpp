@@ -213,7 +213,7 @@ int Plasma(BitmapRecord *bitmap, const PlasmaParams &p) {
         BuildPalette(palette.get(), n, p);
         BlockTable indices;
         if (int rc = IndexField(p, n, width, height).Build(&indices); rc != RC_SUCCESS) return rc;
-        const int rc = DriveRows(access, buffer.get(), rect, [&](auto *row, int32_t y) {
+        const int rc = DriveRowsOnWorkers(access, buffer.get(), static_cast<size_t>(access.byteCount()), rect, [&](auto *row, int32_t y) {
             const auto *rowIndices = reinterpret_cast<const uint16_t *>(indices[static_cast<size_t>(y - rect.top)]);
             PlasmaRow(row, rect, access.pixelStep(), rowIndices, palette.get(), p.transparency);
         });

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <png.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 
 #include "catalog/catalog.h"
@@ -301,7 +303,7 @@ TEST_F(Cli, FailuresReportTheFileWriteNothingAndLeaveTheInputAlone) {
         EXPECT_EQ(Listing(), before); // no output, no temporary
     }
     // Output problems: unknown format, the input itself, an unwritable place.
-    EXPECT_EQ(Run({"aging", P("good.png"), P("out.tiff")}).status, 2);
+    EXPECT_EQ(Run({"aging", P("good.png"), P("out.tga")}).status, 2);
     EXPECT_EQ(Run({"aging", P("good.png"), P("good.png")}).status, 2);
     const Result r = Run({"aging", P("good.png"), P("no/such/dir/out.png")});
     EXPECT_EQ(r.status, 3);
@@ -412,6 +414,22 @@ TEST_F(Cli, BatchWritesEachInputUnderItsNameAsASingleRunWould) {
     EXPECT_EQ(r2.status, 3) << r2.err;
     EXPECT_TRUE(fs::exists(P("out2") / "in0.png"));
     EXPECT_FALSE(fs::exists(P("out2") / "bad.png"));
+}
+
+// Rows on several threads give the one-thread file; files at once and
+// threads per file together give the same; a bad count is a usage error.
+TEST_F(Cli, ThreadsKeepTheOutput) {
+    Save("in.ppm", Noise(40, 90, 3, 8, 5));
+    ASSERT_EQ(Run({"--threads", "1", "swirl", P("in.ppm"), P("one.ppm")}).status, 0);
+    ASSERT_EQ(Run({"--threads", "5", "swirl", P("in.ppm"), P("five.ppm")}).status, 0);
+    ASSERT_EQ(Run({"swirl", P("in.ppm"), P("default.ppm")}).status, 0);
+    EXPECT_EQ(ReadFile(P("five.ppm")), ReadFile(P("one.ppm")));
+    EXPECT_EQ(ReadFile(P("default.ppm")), ReadFile(P("one.ppm")));
+    fs::create_directories(P("out"));
+    ASSERT_EQ(Run({"-j", "2", "--threads", "3", "-o", P("out"), "swirl", P("in.ppm")}).status, 0);
+    EXPECT_EQ(ReadFile(P("out") / "in.ppm"), ReadFile(P("one.ppm")));
+    EXPECT_EQ(Run({"--threads", "0", "swirl", P("in.ppm"), P("x.ppm")}).status, 2);
+    EXPECT_EQ(Run({"--threads", "257", "swirl", P("in.ppm"), P("x.ppm")}).status, 2);
 }
 
 // Writes a PNG of the given colour type and bit depth from packed rows.
@@ -750,3 +768,356 @@ TEST_F(Cli, HelpCoversEveryEffectAndItsExamplesAgree) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs a shell command line in the scratch directory; its exit status.
+int Shell(const fs::path &dir, const std::string &line) {
+    const int raw = std::system(("cd " + Quote(dir.string()) + " && " + line).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+const std::string kFx = Quote(FX_CLI_PATH);
+
+} // namespace
+
+// "-" reads stdin in any format (told by its first bytes) and writes stdout
+// in the --format named, the same pixels as files give; stdout without a
+// format is a usage error that writes nothing.
+TEST_F(Cli, StdinAndStdoutCarryTheSameImagesAsFiles) {
+    Save("in.png", Noise(20, 14, 4, 16, 3));
+    Save("in.jpg", Noise(20, 14, 3, 8, 3));
+    Save("in.ppm", Noise(20, 14, 3, 8, 3));
+    for (const char *in : {"in.png", "in.jpg", "in.ppm"}) {
+        SCOPED_TRACE(in);
+        ASSERT_EQ(Shell(dir_, kFx + " ripple " + in + " file.png"), 0);
+        for (const char *format : {"png", "PNG", "ppm"}) {
+            ASSERT_EQ(Shell(dir_, "cat " + std::string(in) + " | " + kFx + " ripple - - --format " + format +
+                                      " > piped.out"),
+                      0);
+            ASSERT_EQ(Shell(dir_, kFx + " ripple " + in + " --format " + format + " file.out"), 0);
+            EXPECT_EQ(ReadFile(P("piped.out")), ReadFile(P("file.out")));
+        }
+        ASSERT_EQ(Shell(dir_, kFx + " ripple - piped.png < " + in), 0);
+        EXPECT_EQ(ReadFile(P("piped.png")), ReadFile(P("file.png")));
+    }
+    EXPECT_EQ(Shell(dir_, kFx + " ripple in.png - > none.out 2>err.txt"), 2);
+    EXPECT_EQ(ReadFile(P("none.out")), "");
+    EXPECT_NE(ReadFile(P("err.txt")).find("--format"), std::string::npos);
+    EXPECT_EQ(Shell(dir_, kFx + " ripple --format tga in.png out.png 2>/dev/null"), 2);
+    EXPECT_EQ(Shell(dir_, kFx + " ripple -o . - < in.png 2>/dev/null"), 2);
+    // A failing effect writes nothing to stdout either.
+    EXPECT_EQ(Shell(dir_, kFx + " ripple --amplitude -5 in.png - --format png > none.out 2>/dev/null"), 1);
+    EXPECT_EQ(ReadFile(P("none.out")), "");
+}
+
+TEST_F(Cli, VersionAndEffectHelp) {
+    ASSERT_EQ(Shell(dir_, kFx + " --version > version.txt"), 0);
+    EXPECT_EQ(ReadFile(P("version.txt")), "fx " + std::to_string(FX_VERSION_MAJOR) + "." +
+                                              std::to_string(FX_VERSION_MINOR) + "." +
+                                              std::to_string(FX_VERSION_PATCH) + "\n");
+    ASSERT_EQ(Shell(dir_, kFx + " help swirl > help.txt"), 0);
+    for (const char *spelling : {"-h", "--help"}) {
+        ASSERT_EQ(Shell(dir_, kFx + " swirl --angle 5 " + spelling + " > effect-help.txt"), 0);
+        EXPECT_EQ(ReadFile(P("effect-help.txt")), ReadFile(P("help.txt")));
+    }
+}
+
+// A preset is its case's settings over the defaults, with the arguments given
+// beside it on top; help lists every preset; other spellings of flags and
+// colours write the same bytes as the C names and numbers.
+TEST_F(Cli, PresetsAndSpellingsWriteWhatTheirSettingsWrite) {
+    Save("in.png", Noise(24, 16, 3, 8, 6));
+    const fx::catalog::Effect *ripple = fx::catalog::Find("ripple");
+    ASSERT_NE(ripple, nullptr);
+    ASSERT_EQ(Run({"help", "ripple"}).status, 0);
+    ASSERT_EQ(Shell(dir_, kFx + " help ripple > help.txt"), 0);
+    const std::string help = ReadFile(P("help.txt"));
+    for (const fx::catalog::Case &c : ripple->cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(help.find(std::string("    ") + c.name + " "), std::string::npos);
+        ASSERT_EQ(Run({"ripple", "--preset", c.name, P("in.png"), P("preset.png")}).status, 0);
+        ASSERT_EQ(Run(Concat(Concat({"ripple"}, SettingsAsArgs(c.settings)), {P("in.png"), P("named.png")})).status, 0);
+        EXPECT_EQ(ReadFile(P("preset.png")), ReadFile(P("named.png")));
+    }
+    ASSERT_EQ(Run({"ripple", "--preset=fill", "--amplitude", "1", P("in.png"), P("preset.png")}).status, 0);
+    ASSERT_EQ(Run(Concat(Concat({"ripple"}, SettingsAsArgs(ripple->cases[1].settings)),
+                         {"--amplitude", "1", P("in.png"), P("named.png")}))
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(P("preset.png")), ReadFile(P("named.png")));
+
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> spellings = {
+        {{"dice", "--flags", "TILE_SIZE_IN_TILES|TILE_BORDER|TILE_FIT_TO_TILES", "--size-a", "3", "--color", "#ff8000"},
+         {"dice", "--flags", "size-in-tiles|Border|fit", "--size-a", "3", "--color", "rgb(255,128,0)"}},
+        {{"ripple", "--edge-mode", "EDGE_FILL_COLOR", "--fill-color", "0x00A5FF"},
+         {"ripple", "--edge-mode", "fill-color", "--fill-color", "Orange"}},
+    };
+    for (const auto &[canonical, other] : spellings) {
+        ASSERT_EQ(Run(Concat(canonical, {P("in.png"), P("a.png")})).status, 0) << canonical[0];
+        ASSERT_EQ(Run(Concat(other, {P("in.png"), P("b.png")})).status, 0) << other[0];
+        EXPECT_EQ(ReadFile(P("a.png")), ReadFile(P("b.png"))) << canonical[0];
+    }
+}
+
+// Unknown names are usage errors that suggest the nearest known one.
+TEST_F(Cli, UnknownNamesSuggestTheNearest) {
+    Save("in.png", Noise(8, 8, 3, 8, 1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string suggestion;
+    };
+    const Case cases[] = {
+        {{"swril", "in.png", "out.png"}, "'swirl'"},
+        {{"help", "rippel"}, "'ripple'"},
+        {{"galery"}, "'gallery'"},
+        {{"swirl", "--angel", "5", "in.png", "out.png"}, "'--angle'"},
+        {{"swirl", "--regoin", "rect:0,0,2,2", "in.png", "out.png"}, "'--region'"},
+        {{"ripple", "--preset", "fil", "in.png", "out.png"}, "'fill'"},
+        {{"dice", "--flags", "bordr", "in.png", "out.png"}, "'border'"},
+        {{"dice", "--flags", "TILE_BORDR", "in.png", "out.png"}, "'TILE_BORDER'"},
+        {{"ripple", "--fill-color", "oragne", "in.png", "out.png"}, "'orange'"},
+    };
+    for (const Case &c : cases) {
+        const Result r = Run(Concat({}, c.args));
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find("did you mean " + c.suggestion + "?"), std::string::npos) << r.err;
+    }
+    // Nothing near: no guess.
+    const Result r = Run({"qqqqqq", "in.png", "out.png"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+}
+
+// A chain writes what its steps write when run one by one through lossless
+// files, pins, region and depth included; a failing step names itself and
+// nothing is written.
+TEST_F(Cli, AChainEqualsItsStepsRunOneByOne) {
+    Save("in.png", Noise(30, 20, 4, 16, 8));
+    const std::vector<std::string> options = Concat(kPins, {"--region", "ellipse:3,2,24,15", "--depth", "16"});
+    const std::vector<std::vector<std::string>> steps = {
+        {"swirl", "--angle", "300"}, {"aging", "--preset", "default"}, {"ripple", "--amplitude", "5"}, {"vignette"}};
+    std::vector<std::string> chain = options;
+    std::string in = P("in.png");
+    for (size_t s = 0; s < steps.size(); ++s) {
+        if (s) chain.push_back(":");
+        chain = Concat(chain, steps[s]);
+        const std::string out = P("step" + std::to_string(s) + ".png");
+        ASSERT_EQ(Run(Concat(Concat(options, steps[s]), {in, out})).status, 0) << steps[s][0];
+        in = out;
+    }
+    ASSERT_EQ(Run(Concat(chain, {P("in.png"), P("chain.png")})).status, 0);
+    EXPECT_EQ(ReadFile(P("chain.png")), ReadFile(in));
+
+    const Result r = Run({"swirl", ":", "ripple", "--amplitude", "-1", ":", "vignette", P("in.png"), P("bad.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ripple (step 2 of 3)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(P("bad.png")));
+    const Result unknown = Run({"swirl", ":", "rippel", P("in.png"), P("bad.png")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("did you mean 'ripple'?"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Run({"swirl", ":", P("in.png"), P("bad.png")}).status, 2);
+}
+
+namespace {
+
+// The same pixels in two images, whatever the files were.
+void ExpectSamePixels(const Image &a, const Image &b, const std::string &what) {
+    EXPECT_EQ(a.width, b.width) << what;
+    EXPECT_EQ(a.height, b.height) << what;
+    EXPECT_EQ(a.channels, b.channels) << what;
+    EXPECT_EQ(a.bits, b.bits) << what;
+    EXPECT_TRUE(a.samples == b.samples) << what;
+}
+
+// A small but well-formed ICC profile header (132 bytes, no tags) with a
+// recognisable tail.
+std::vector<uint8_t> TestProfile(const char space[4]) {
+    std::vector<uint8_t> p(132, 0);
+    p[3] = 132;
+    std::memcpy(&p[4], "none", 4);
+    p[8] = 2, p[9] = 0x10;
+    std::memcpy(&p[12], "mntr", 4);
+    std::memcpy(&p[16], space, 4);
+    std::memcpy(&p[20], "XYZ ", 4);
+    std::memcpy(&p[36], "acsp", 4);
+    const uint8_t d50[12] = {0, 0, 0xF6, 0xD6, 0, 1, 0, 0, 0, 0, 0xD3, 0x2D};
+    std::memcpy(&p[68], d50, 12);
+    for (size_t i = 100; i < 128; ++i) p[i] = static_cast<uint8_t>(i * 7);
+    return p;
+}
+
+} // namespace
+
+// TIFF keeps every layout it is given (8 and 16 bits, grey and colour, with
+// and without alpha) exactly; WebP keeps 8-bit colour and alpha exactly at
+// quality 100, spreads grey to RGB and keeps the high byte of 16-bit
+// samples; the tool writes what its PNG twin holds, through files and pipes.
+TEST_F(Cli, TiffAndWebpRoundTrips) {
+    for (int bits : {8, 16})
+        for (int channels = 1; channels <= 4; ++channels) {
+            const std::string what = std::to_string(bits) + "-bit, " + std::to_string(channels) + " channels";
+            const Image image = Noise(13, 7, channels, bits, uint32_t(bits + channels));
+            Save("in.png", image);
+            Save("in.tif", image);
+            ExpectSamePixels(Load("in.tif"), image, what + " tiff");
+            ASSERT_EQ(Run({"ripple", P("in.png"), P("out.png")}).status, 0);
+            ASSERT_EQ(Run({"ripple", P("in.tif"), P("out.tiff")}).status, 0);
+            ExpectSamePixels(Load("out.tiff"), Load("out.png"), what + " tiff through fx");
+
+            ASSERT_EQ(Run({"--quality", "100", "ripple", P("in.png"), P("out.webp")}).status, 0);
+            const Image webp = Load("out.webp"), png = Load("out.png");
+            ASSERT_EQ(webp.channels, channels == 2 || channels == 4 ? 4 : 3) << what;
+            ASSERT_EQ(webp.bits, 8);
+            ASSERT_EQ(webp.samples.size(), AsRgba(png).size() / 4 * size_t(webp.channels));
+            const std::vector<uint16_t> rgba = AsRgba(png);
+            bool same = true;
+            for (size_t i = 0, k = 0; i < rgba.size(); ++i) {
+                if (i % 4 == 3 && webp.channels == 3) continue;
+                same = same && webp.samples[k++] == (bits == 16 ? rgba[i] >> 8 : rgba[i]);
+            }
+            EXPECT_TRUE(same) << what << " webp";
+        }
+    // Lossy WebP keeps the size and the alpha exactly; a pipe carries both formats.
+    Save("in.png", Noise(16, 12, 4, 8, 9));
+    ASSERT_EQ(Shell(dir_, kFx + " ripple in.png - --format webp | " + kFx + " ripple - - --format tiff > out.tif"), 0);
+    const Image lossy = Load("out.tif");
+    ASSERT_EQ(Run({"ripple", ":", "ripple", P("in.png"), P("twice.png")}).status, 0);
+    const Image twice = Load("twice.png");
+    ASSERT_EQ(lossy.samples.size(), twice.samples.size());
+    for (size_t i = 3; i < twice.samples.size(); i += 4) ASSERT_EQ(lossy.samples[i], twice.samples[i]) << i;
+    WriteFile(P("bad.webp"), "RIFF\x10\0\0\0WEBPVP8 ");
+    WriteFile(P("bad.tif"), std::string("II*\0\x08\0\0\0", 8));
+    for (const char *bad : {"bad.webp", "bad.tif"}) {
+        const Result r = Run({"ripple", P(bad), P("out.png")});
+        EXPECT_EQ(r.status, 3) << bad;
+        EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+    }
+}
+
+// Exif orientations 1 to 8 on a small JPEG: the picture read is the stored
+// one turned as the tag says (row 0 and column 0 on the sides the Exif
+// table gives), --no-auto-orient keeps it as stored.
+TEST_F(Cli, JpegExifOrientationIsApplied) {
+    Save("plain.jpg", Noise(9, 5, 3, 8, 2));
+    const std::string plain = ReadFile(P("plain.jpg"));
+    enum Side { kTop, kBottom, kLeft, kRight };
+    const std::pair<Side, Side> sides[9] = {{kTop, kLeft},     {kTop, kLeft},   {kTop, kRight},
+                                            {kBottom, kRight}, {kBottom, kLeft}, {kLeft, kTop},
+                                            {kRight, kTop},    {kRight, kBottom}, {kLeft, kBottom}};
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        // APP1 after the start marker: "Exif\0\0", a TIFF header of either
+        // byte order, one IFD entry (0x0112, SHORT, 1, o).
+        const bool little = o % 2 == 1;
+        auto u16 = [&](uint32_t v) {
+            return little ? std::string{char(v & 0xFF), char(v >> 8)} : std::string{char(v >> 8), char(v & 0xFF)};
+        };
+        auto u32 = [&](uint32_t v) { return little ? u16(v & 0xFFFF) + u16(v >> 16) : u16(v >> 16) + u16(v & 0xFFFF); };
+        const std::string tiff = std::string(little ? "II" : "MM") + u16(42) + u32(8) + u16(1) + u16(0x0112) + u16(3) +
+                                 u32(1) + u16(uint32_t(o)) + u16(0) + u32(0);
+        const std::string payload = std::string("Exif\0\0", 6) + tiff;
+        const size_t length = payload.size() + 2;
+        const std::string app1 = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+        WriteFile(P("o.jpg"), plain.substr(0, 2) + app1 + plain.substr(2));
+
+        Image stored, shown;
+        std::string error;
+        ASSERT_TRUE(fxcli::ReadImage(P("o.jpg"), 1 << 20, &stored, &error, nullptr, false)) << error;
+        ASSERT_TRUE(fxcli::ReadImage(P("o.jpg"), 1 << 20, &shown, &error)) << error;
+        const auto [row0, col0] = sides[o];
+        const bool turned = row0 == kLeft || row0 == kRight;
+        const int32_t w = stored.width, h = stored.height;
+        ASSERT_EQ(shown.width, turned ? h : w);
+        ASSERT_EQ(shown.height, turned ? w : h);
+        bool same = true;
+        for (int32_t sy = 0; sy < h; ++sy)
+            for (int32_t sx = 0; sx < w; ++sx) {
+                int32_t dx, dy;
+                if (turned) {
+                    dx = row0 == kLeft ? sy : shown.width - 1 - sy;
+                    dy = col0 == kTop ? sx : shown.height - 1 - sx;
+                } else {
+                    dy = row0 == kTop ? sy : h - 1 - sy;
+                    dx = col0 == kLeft ? sx : w - 1 - sx;
+                }
+                for (int c = 0; c < 3; ++c)
+                    same = same && stored.samples[(size_t(sy) * size_t(w) + size_t(sx)) * 3 + size_t(c)] ==
+                                       shown.samples[(size_t(dy) * size_t(shown.width) + size_t(dx)) * 3 + size_t(c)];
+            }
+        EXPECT_TRUE(same);
+        // The tool: turned by default, as stored on request.
+        ASSERT_EQ(Run({"ripple", P("o.jpg"), P("shown.png")}).status, 0);
+        ASSERT_EQ(Run({"ripple", "--no-auto-orient", P("o.jpg"), P("stored.png")}).status, 0);
+        EXPECT_EQ(Load("shown.png").width, shown.width);
+        EXPECT_EQ(Load("stored.png").width, w);
+    }
+}
+
+// An ICC profile in a PNG, JPEG or TIFF input reaches every output that can
+// hold one byte for byte, through effects, chains and pipes.
+TEST_F(Cli, IccProfilesAreKeptByteForByte) {
+    Image image = Noise(12, 8, 3, 8, 4);
+    image.icc = TestProfile("RGB ");
+    for (const char *in : {"in.png", "in.jpg", "in.tif"}) {
+        Save(in, image);
+        ASSERT_TRUE(Load(in).icc == image.icc) << in;
+        for (const char *out : {"out.png", "out.jpg", "out.tif", "out.webp"}) {
+            SCOPED_TRACE(std::string(in) + " -> " + out);
+            ASSERT_EQ(Run({"swirl", ":", "ripple", P(in), P(out)}).status, 0);
+            EXPECT_TRUE(Load(out).icc == image.icc);
+        }
+        ASSERT_EQ(Shell(dir_, "cat " + std::string(in) + " | " + kFx + " ripple - - --format png > piped.png"), 0);
+        EXPECT_TRUE(Load("piped.png").icc == image.icc) << in;
+    }
+    // A colour profile on a picture turned grey is left out of a PNG, which refuses it.
+    ASSERT_EQ(Run({"--grey", "ripple", P("in.png"), P("grey.png")}).status, 0);
+    EXPECT_EQ(Load("grey.png").channels, 1);
+}
+
+// Layouts beyond the ones written: minimum-is-white grey read exactly
+// (turned round), tiles through the library's RGBA conversion.
+TEST_F(Cli, OtherTiffLayoutsAreRead) {
+    const Image grey = Noise(11, 6, 1, 8, 3), rgb = Noise(20, 18, 3, 8, 5);
+    {
+        TIFF *tif = TIFFOpen(P("white.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 11u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 6u);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        std::vector<uint8_t> row(11);
+        for (uint32_t y = 0; y < 6; ++y) {
+            for (size_t x = 0; x < 11; ++x) row[x] = static_cast<uint8_t>(255 - grey.samples[y * 11 + x]);
+            ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+        }
+        TIFFClose(tif);
+    }
+    ExpectSamePixels(Load("white.tif"), grey, "min-is-white");
+    {
+        TIFF *tif = TIFFOpen(P("tiled.tif").c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 20u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 18u);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+        std::vector<uint8_t> tile(16 * 16 * 3);
+        for (uint32_t ty = 0; ty < 18; ty += 16)
+            for (uint32_t tx = 0; tx < 20; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (uint32_t y = 0; y < 16 && ty + y < 18; ++y)
+                    for (uint32_t x = 0; x < 16 && tx + x < 20; ++x)
+                        for (uint32_t c = 0; c < 3; ++c)
+                            tile[(y * 16 + x) * 3 + c] = static_cast<uint8_t>(rgb.samples[((ty + y) * 20 + tx + x) * 3 + c]);
+                ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+            }
+        TIFFClose(tif);
+    }
+    ExpectSamePixels(Load("tiled.tif"), rgb, "tiled");
+}

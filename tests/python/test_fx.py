@@ -142,6 +142,19 @@ def test_progress_and_cancel():
     np.testing.assert_array_equal(fx.swirl(image, angle=900), fx.swirl(image, angle=900))
 
 
+def test_threads_change_nothing_but_the_speed():
+    image = card(w=96, h=80)
+    for name in ("swirl", "clouds", "radial_blur", "wind", "plane"):
+        f = fx.effects[name]
+        fx.seed(5)
+        one = f(image, threads=1)
+        fx.seed(5)
+        many = f(image, threads=7)
+        np.testing.assert_array_equal(one, many, err_msg=name)
+    with pytest.raises(ValueError, match="threads"):
+        fx.swirl(image, threads=0)
+
+
 def test_seed_option_repeats_random_effects():
     image = card()
     a = fx.wind(image, length=9, seed=3)

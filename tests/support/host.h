@@ -98,6 +98,15 @@ class PinnedClock {
     }
 };
 
+// The calling thread's worker setting for a scope (back to 1 after).
+class WorkerThreads {
+  public:
+    explicit WorkerThreads(int32_t count) { PlatSetWorkerThreads(count); }
+    ~WorkerThreads() { PlatSetWorkerThreads(1); }
+    WorkerThreads(const WorkerThreads &) = delete;
+    WorkerThreads &operator=(const WorkerThreads &) = delete;
+};
+
 // Arms one fault switch for a scope.
 class ArmedFault {
   public:

@@ -114,4 +114,96 @@ TEST(Catalog, SettingsOverrideDefaultsAndUnknownNamesFail) {
     EXPECT_FALSE(ApplySettings(*aging, "spot-density", 10, 10, &values, &error));
 }
 
+// Every other spelling of a flag or colour gives the value its canonical
+// form gives; near misses fail and name the argument.
+TEST(Catalog, FlagAndColourSpellings) {
+    constexpr FlagName kTile[] = {{"TILE_BORDER", 0x1},
+                                  {"TILE_SIZE_IN_PIXELS", 0x10},
+                                  {"TILE_SIZE_IN_TILES", 0x20},
+                                  {"TILE_FIT_TO_TILES", 0x100}};
+    const Arg flags{"flags", ArgType::Flags, 0, 0x121, "0", "", "x", kTile};
+    const Arg colour{"color", ArgType::Color, 0, 0xFFFFFF, "0", "", "x"};
+    const Arg colours{"colors", ArgType::ColorList, 0, 0, "", "", "x"};
+    struct Spelling {
+        const Arg *arg;
+        const char *text;
+        int64_t value;
+    };
+    const Spelling ok[] = {
+        {&flags, "border|fit", 0x101},
+        {&flags, "BORDER|Fit-To-Tiles", 0x101},
+        {&flags, "tile_border|tile-size-in-tiles", 0x21},
+        {&flags, "size-in-pixels|0x100", 0x110},
+        {&flags, "size-in-tiles | border", 0x21},
+        {&colour, "rgb(255,128,0)", 0x0080FF},
+        {&colour, "RGB( 255 , 128 , 0 )", 0x0080FF},
+        {&colour, "orange", 0x00A5FF},
+        {&colour, "RebeccaPurple", 0x993366},
+        {&colour, "#f80", 0x0088FF},
+        {&colour, "#FF8000", 0x0080FF},
+    };
+    Value v;
+    std::string error;
+    for (const Spelling &s : ok) {
+        ASSERT_TRUE(ParseValue(*s.arg, s.text, 0, 0, &v, &error)) << s.text << ": " << error;
+        EXPECT_EQ(v.n, s.value) << s.text;
+    }
+    ASSERT_TRUE(ParseValue(colours, "rgb(255,0,0),navy,#00ff00,0x10", 0, 0, &v, &error)) << error;
+    EXPECT_EQ(v.list, (std::vector<int64_t>{0xFF, 0x800000, 0xFF00, 0x10}));
+    // "size" begins two flags; "fi" is no whole word of one; "bord" no flag.
+    for (const auto &[arg, text] : std::vector<std::pair<const Arg *, const char *>>{
+             {&flags, "size"}, {&flags, "fi"}, {&flags, "bord"}, {&flags, "border|"}, {&colour, "rgb(256,0,0)"},
+             {&colour, "rgb(1,2)"}, {&colour, "rgb(1,2,3,4)"}, {&colour, "oragne"}, {&colour, "#ff80"}}) {
+        EXPECT_FALSE(ParseValue(*arg, text, 0, 0, &v, &error)) << text;
+        EXPECT_NE(error.find(arg->name), std::string::npos) << error;
+    }
+    EXPECT_FALSE(ParseValue(flags, "size", 0, 0, &v, &error));
+    EXPECT_NE(error.find("size-in-pixels or size-in-tiles"), std::string::npos) << error;
+    // A colour with spaces stays one value inside settings.
+    const Effect *dice = Find("dice");
+    ASSERT_NE(dice, nullptr);
+    Values values;
+    ASSERT_TRUE(BindCase(*dice, {"t", "color=rgb(1, 2, 3) flags=fit|size-in-tiles"}, 10, 10, &values, &error)) << error;
+    EXPECT_EQ(values[static_cast<size_t>(FindArg(*dice, "color"))].n, 0x030201);
+    EXPECT_EQ(values[static_cast<size_t>(FindArg(*dice, "flags"))].n, TILE_FIT_TO_TILES | TILE_SIZE_IN_TILES);
+}
+
+// A share of the image ("40%w", "25%h", "10%s") is that percentage of the
+// width, height or shorter side, truncated, in scalars, points and lists;
+// the raw form takes numbers only.
+TEST(Catalog, SharesOfTheImage) {
+    const Arg size{"size", ArgType::UInt, 0, 1000, "0", "", "x"};
+    const Arg offset{"offset", ArgType::Int, -1000, 1000, "0", "", "x"};
+    const Arg small{"small", ArgType::UInt, 0, 255, "0", "", "x", {}, INT64_MAX, 8};
+    const Arg point{"p", ArgType::Point, 0, 0, "0,0", "", "x"};
+    const Arg points{"q", ArgType::PointList, 0, 0, "0,0", "", "x"};
+    Value v;
+    std::string error;
+    struct Share {
+        const Arg *arg;
+        const char *text;
+        int64_t value;
+    };
+    for (const Share &s : {Share{&size, "40%w", 128}, Share{&size, "25%h", 60}, Share{&size, "10%s", 24},
+                           Share{&size, "33%w", 105}, Share{&offset, "-50%h", -120}, Share{&size, "0%w", 0}}) {
+        ASSERT_TRUE(ParseValue(*s.arg, s.text, 320, 240, &v, &error)) << s.text << ": " << error;
+        EXPECT_EQ(v.n, s.value) << s.text;
+    }
+    ASSERT_TRUE(ParseValue(point, "25%w,50%h", 320, 240, &v, &error)) << error;
+    EXPECT_EQ(v.x, 80);
+    EXPECT_EQ(v.y, 120);
+    ASSERT_TRUE(ParseValue(points, "0,10%h,100%w,7", 320, 240, &v, &error)) << error;
+    EXPECT_EQ(v.list, (std::vector<int64_t>{0, 24, 320, 7}));
+    for (const char *bad : {"40%", "40%x", "x%w", "%w"}) EXPECT_FALSE(ParseValue(size, bad, 320, 240, &v, &error)) << bad;
+    EXPECT_FALSE(ParseValue(small, "100%w", 320, 240, &v, &error)); // 320 does not fit 8 bits
+    EXPECT_NE(error.find("small"), std::string::npos) << error;
+    const Effect *dice = Find("dice");
+    ASSERT_NE(dice, nullptr);
+    Values values;
+    ASSERT_TRUE(BindCase(*dice, dice->cases[0], 320, 240, &values, &error)) << error;
+    std::vector<std::string> words = FormatRaw(*dice, values);
+    words[0] = "10%w";
+    EXPECT_FALSE(BindRaw(*dice, words, &values, &error));
+}
+
 } // namespace

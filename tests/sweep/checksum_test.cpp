@@ -34,7 +34,10 @@ std::string Hex(uint64_t v) {
     return text;
 }
 
-TEST(Checksums, EveryCatalogCaseMatchesTheTable) {
+// The table at a worker setting: the rows an effect computes on workers
+// give exactly the pixels of the calling thread alone.
+void CheckTable(int32_t workers) {
+    fxtest::WorkerThreads pool(workers);
     std::map<std::string, Table> current; // by family
     for (const fx::catalog::Effect *e : fx::catalog::Effects())
         for (const fx::catalog::Case &c : e->cases)
@@ -49,7 +52,7 @@ TEST(Checksums, EveryCatalogCaseMatchesTheTable) {
                 EXPECT_NE(output, input) << key << ": output equals input";
                 current[e->family][key] = Hex(output);
             }
-    const char *update = std::getenv("FX_UPDATE_CHECKSUMS");
+    const char *update = workers == 1 ? std::getenv("FX_UPDATE_CHECKSUMS") : nullptr;
     for (const auto &[family, hashes] : current) {
         if (update && *update == '1') {
             std::ofstream out(TablePath(family));
@@ -66,5 +69,9 @@ TEST(Checksums, EveryCatalogCaseMatchesTheTable) {
             EXPECT_TRUE(hashes.count(key)) << key << " is in the table but no longer in the catalog";
     }
 }
+
+TEST(Checksums, EveryCatalogCaseMatchesTheTable) { CheckTable(1); }
+TEST(Checksums, SameWithTwoWorkers) { CheckTable(2); }
+TEST(Checksums, SameWithSevenWorkers) { CheckTable(7); }
 
 } // namespace

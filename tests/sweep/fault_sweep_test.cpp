@@ -1,7 +1,8 @@
 // The fault sweep: every catalog effect, with every allocation, row get, row
 // put, row start and progress callback that a call makes failing in turn,
 // must return the right code, leave nothing allocated, and give back the
-// caller's orientation and status callback.
+// caller's orientation and status callback; with one thread and with rows
+// computed on workers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,10 +23,12 @@ struct SweepPoint {
     const Case *cas;
     fxtest::Depth depth;
     bool framed; // a region attached and a turned view
+    int32_t workers; // rows computed on workers when above 1
 };
 
 std::string Name(const SweepPoint &p) {
-    std::string n = std::string(p.effect->name) + "_" + p.cas->name + "_" + p.depth.name + (p.framed ? "_framed" : "");
+    std::string n = std::string(p.effect->name) + "_" + p.cas->name + "_" + p.depth.name + (p.framed ? "_framed" : "") +
+                    (p.workers > 1 ? "_workers" + std::to_string(p.workers) : "");
     for (char &c : n)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;
@@ -38,7 +41,8 @@ std::vector<SweepPoint> AllPoints() {
     for (const Effect *e : fx::catalog::Effects())
         for (const Case &c : e->cases)
             for (const fxtest::Depth &d : fxtest::kEffectDepths)
-                for (bool framed : {false, true}) points.push_back({e, &c, d, framed});
+                for (bool framed : {false, true})
+                    for (int32_t workers : {1, 3}) points.push_back({e, &c, d, framed, workers});
     return points;
 }
 
@@ -61,6 +65,9 @@ class FaultSweep : public testing::TestWithParam<SweepPoint> {};
 TEST_P(FaultSweep, EveryFailureIsCleanedUp) {
     const SweepPoint &p = GetParam();
     fxtest::PinnedClock clock;
+    // With workers the calling thread still makes every allocation and row
+    // call, so the same switches reach all of them.
+    fxtest::WorkerThreads pool(p.workers);
     // Bound before anything is counted or armed: a bitmap argument's texture
     // is the caller's, not part of the call.
     fx::catalog::Values values;

@@ -367,3 +367,60 @@ TEST(ColoredBalls, RegionRectangleProgressAndEmptyRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+// A status callback that draws from the generator at every report, and can
+// stop the effect at its nth call.
+struct Drawing {
+    std::vector<int> seen;
+    size_t stopAt = 0;
+    static int FX_API Callback(int32_t, void *user) {
+        auto *d = static_cast<Drawing *>(user);
+        d->seen.push_back(PlatRand());
+        return d->stopAt != 0 && d->seen.size() == d->stopAt ? -5 : RC_SUCCESS;
+    }
+};
+
+// The draws interleave with the reports in the documented order: a callback
+// that draws numbers (or stops the effect) finds the generator where drawing
+// ball by ball leaves it: 5 draws a ball, the callback's draw after each
+// ball from the second on (71 balls: a new percentage every ball), after
+// the one template's report; one row gives no reading or writing reports.
+TEST(ColoredBalls, ACallbackThatDrawsSeesTheBallByBallSequence) {
+    for (size_t stop : {size_t{0}, size_t{9}}) {
+        TestBitmap b = TestBitmap::Card(40, 1, kBgr24);
+        Call c;
+        c.count = 71;
+        c.radius = 2;
+        Drawing drawing;
+        drawing.stopAt = stop;
+        PlatStatusCallback old = nullptr;
+        void *oldUser = nullptr;
+        PlatExchangeStatusCallback(Drawing::Callback, &drawing, &old, &oldUser);
+        PlatSrand(99);
+        const int rc = c.Run(b.get());
+        const int after = PlatRand();
+        PlatExchangeStatusCallback(old, oldUser, nullptr, nullptr);
+        PlatSrand(99);
+        std::vector<int> expected;
+        int next = 0;
+        expected.push_back(PlatRand()); // the template's report
+        for (int n = 0; n < 71; ++n) {
+            for (int i = 0; i < 5; ++i) PlatRand();
+            if (n == 0) continue;
+            expected.push_back(PlatRand());
+            if (stop != 0 && expected.size() == stop) break;
+        }
+        next = PlatRand();
+        if (stop == 0) {
+            EXPECT_EQ(rc, RC_SUCCESS);
+        } else {
+            EXPECT_EQ(rc, -5);
+        }
+        EXPECT_EQ(drawing.seen, expected) << stop;
+        EXPECT_EQ(after, next) << stop;
+    }
+}
+
+} // namespace

@@ -1,4 +1,5 @@
-// Image files: PNG through libpng, JPEG through libjpeg, binary PPM/PGM.
+// Image files: PNG through libpng, JPEG through libjpeg, binary PPM/PGM;
+// TIFF and WebP in image_formats.cpp.
 //
 // Both C libraries report errors by longjmp; each reader and writer keeps
 // its state in a struct owned by the caller and does its setjmp in a small
@@ -23,6 +24,8 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 #include <png.h>
+
+#include "image_formats.h"
 
 namespace fxcli {
 namespace {
@@ -117,6 +120,12 @@ bool PngReadBody(PngState *s) {
     if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(s->png, s->info) < 8)
         png_set_expand_gray_1_2_4_to_8(s->png);
     if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
+    png_charp iccName = nullptr;
+    int iccCompression = 0;
+    png_bytep icc = nullptr;
+    png_uint_32 iccSize = 0;
+    if (png_get_iCCP(s->png, s->info, &iccName, &iccCompression, &icc, &iccSize) && icc && iccSize)
+        s->image->icc.assign(icc, icc + iccSize);
     // No interlace handling: an interlaced file's passes arrive as the small
     // images they are, and only a complete file is spread into the picture.
     const bool interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
@@ -201,6 +210,13 @@ bool PngWriteBody(PngState *s) {
                                       PNG_COLOR_TYPE_RGB_ALPHA};
     png_set_IHDR(s->png, s->info, s->width, s->height, s->bits, kTypes[s->channels], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!s->source->icc.empty()) {
+        // A profile libpng finds unfit for the picture (a colour profile on a
+        // grey one) is left out with a warning instead of failing the write.
+        png_set_benign_errors(s->png, 1);
+        png_set_iCCP(s->png, s->info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, s->source->icc.data(),
+                     static_cast<png_uint_32>(s->source->icc.size()));
+    }
     png_write_info(s->png, s->info);
     const size_t n = size_t{s->width} * static_cast<size_t>(s->channels);
     for (uint32_t y = 0; y < s->height; ++y) {
@@ -269,15 +285,34 @@ struct JpegReadState {
     uint64_t maxPixels = 0;
     CancelCheck cancel = nullptr;
     bool tooLarge = false, unsupported = false, cancelled = false;
-    std::vector<uint8_t> row;
+    int orientation = 1;
+    std::vector<uint8_t> row, icc;
     Image *image = nullptr;
 };
+
+// The decoder's copy of the profile into ours; the copy is freed either way.
+void TakeProfile(JOCTET *icc, unsigned int size, std::vector<uint8_t> *out) {
+    try {
+        out->assign(icc, icc + size);
+    } catch (...) {
+        free(icc);
+        throw;
+    }
+    free(icc);
+}
 
 bool JpegReadBody(JpegReadState *s, FILE *file) {
     if (setjmp(s->error.jump)) return false;
     jpeg_create_decompress(&s->info);
     jpeg_stdio_src(&s->info, file);
+    jpeg_save_markers(&s->info, JPEG_APP0 + 1, 0xFFFF); // Exif
+    jpeg_save_markers(&s->info, JPEG_APP0 + 2, 0xFFFF); // ICC profile
     jpeg_read_header(&s->info, TRUE);
+    for (jpeg_saved_marker_ptr m = s->info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && s->orientation == 1) s->orientation = ExifOrientation(m->data, m->data_length);
+    JOCTET *icc = nullptr;
+    unsigned int iccSize = 0;
+    if (jpeg_read_icc_profile(&s->info, &icc, &iccSize) && icc) TakeProfile(icc, iccSize, &s->icc);
     const uint64_t w = s->info.image_width, h = s->info.image_height;
     if (w * h > s->maxPixels || w == 0 || h == 0) {
         s->tooLarge = true;
@@ -314,8 +349,8 @@ bool JpegReadBody(JpegReadState *s, FILE *file) {
     return true;
 }
 
-bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-              std::string *error) {
+bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, bool autoOrient,
+              Image *image, std::string *error) {
     JpegReadState s;
     s.maxPixels = maxPixels;
     s.cancel = cancel;
@@ -351,6 +386,8 @@ bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     }
     image->channels = components;
     image->bits = 8;
+    image->icc = std::move(s.icc);
+    if (autoOrient) ApplyOrientation(s.orientation, image);
     return true;
 }
 
@@ -373,6 +410,8 @@ bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int qualit
     jpeg_set_defaults(&s->info);
     jpeg_set_quality(&s->info, quality, TRUE);
     jpeg_start_compress(&s->info, TRUE);
+    if (!image.icc.empty())
+        jpeg_write_icc_profile(&s->info, image.icc.data(), static_cast<unsigned int>(image.icc.size()));
     const int out = grey ? 1 : 3;
     const int shift = image.bits == 16 ? 8 : 0;
     s->row.resize(size_t(image.width) * size_t(out));
@@ -436,7 +475,7 @@ bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, CancelChec
         return false;
     }
     if (magic[1] < '1' || magic[1] > '7') {
-        *error = path + ": unsupported file format (PNG, JPEG, PPM and PGM are read)";
+        *error = path + ": unsupported file format (PNG, JPEG, PPM/PGM, TIFF and WebP are read)";
         return false;
     }
     if (magic[1] != '5' && magic[1] != '6') {
@@ -519,14 +558,77 @@ bool WritePnm(FILE *file, const Image &image, bool grey, CancelCheck cancel, std
 
 } // namespace
 
-bool KnownOutputExtension(const std::string &path) {
-    const std::string e = Extension(path);
-    return e == "png" || e == "jpg" || e == "jpeg" || e == "ppm" || e == "pgm" || e == "pnm";
+int ExifOrientation(const uint8_t *data, size_t size) {
+    static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < 6 + 8 || std::memcmp(data, kExif, 6) != 0) return 1;
+    const uint8_t *tiff = data + 6;
+    const size_t n = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+    auto u16 = [&](size_t at) { return little ? uint32_t(tiff[at] | tiff[at + 1] << 8) : uint32_t(tiff[at] << 8 | tiff[at + 1]); };
+    auto u32 = [&](size_t at) { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
+    if (u16(2) != 42) return 1;
+    const size_t ifd = u32(4);
+    if (ifd > n || n - ifd < 2) return 1;
+    const size_t entries = u16(ifd);
+    for (size_t k = 0; k < entries; ++k) {
+        const size_t at = ifd + 2 + 12 * k;
+        if (at > n || n - at < 12) return 1;
+        // Orientation: one SHORT, held in the entry itself.
+        if (u16(at) == 0x0112) {
+            const uint32_t v = u16(at + 8);
+            return u16(at + 2) == 3 && u32(at + 4) == 1 && v >= 1 && v <= 8 ? int(v) : 1;
+        }
+    }
+    return 1;
 }
 
-bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel) {
+void ApplyOrientation(int orientation, Image *image) {
+    if (orientation < 2 || orientation > 8) return;
+    const size_t w = size_t(image->width), h = size_t(image->height), c = size_t(image->channels);
+    // Orientations 5 to 8 store the picture on its side.
+    const bool turned = orientation >= 5;
+    const size_t ow = turned ? h : w, oh = turned ? w : h;
+    std::vector<uint16_t> out(image->samples.size());
+    for (size_t y = 0; y < oh; ++y)
+        for (size_t x = 0; x < ow; ++x) {
+            // The stored pixel shown at (x, y).
+            size_t sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            case 8: sx = w - 1 - y, sy = x; break;
+            }
+            std::memcpy(&out[(y * ow + x) * c], &image->samples[(sy * w + sx) * c], c * sizeof(uint16_t));
+        }
+    image->samples.swap(out);
+    image->width = static_cast<int32_t>(ow);
+    image->height = static_cast<int32_t>(oh);
+}
+
+std::string FormatName(const std::string &name) {
+    const std::string e = Lower(name);
+    if (e == "png" || e == "ppm" || e == "pgm" || e == "pnm" || e == "webp") return e;
+    if (e == "jpg" || e == "jpeg") return "jpeg";
+    if (e == "tif" || e == "tiff") return "tiff";
+    return "";
+}
+
+std::string FormatOfPath(const std::string &path) { return FormatName(Extension(path)); }
+
+const char *OutputFormatList() { return "png, jpeg, ppm, pgm, tiff, webp"; }
+
+bool KnownOutputExtension(const std::string &path) { return !FormatOfPath(path).empty(); }
+
+bool ReadImage(const std::string &name, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel,
+               bool autoOrient) {
     *image = Image{};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = name == "-" ? std::string("stdin") : name;
+    const int fd = name == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = path + ": cannot read (" + std::strerror(errno) + ")";
         return false;
@@ -552,9 +654,11 @@ bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::s
         } else {
             ungetc(first, file);
             if (first == 0x89) ok = ReadPng(path, file, maxPixels, cancel, image, error);
-            else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, image, error);
+            else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, autoOrient, image, error);
             else if (first == 'P') ok = ReadPnm(path, file, maxPixels, cancel, image, error);
-            else *error = path + ": unsupported file format (PNG, JPEG, PPM and PGM are read)";
+            else if (first == 'I' || first == 'M') ok = formats::ReadTiff(path, file, maxPixels, cancel, image, error);
+            else if (first == 'R') ok = formats::ReadWebp(path, file, maxPixels, cancel, image, error);
+            else *error = path + ": unsupported file format (PNG, JPEG, PPM/PGM, TIFF and WebP are read)";
         }
     } catch (...) {
         fclose(file);
@@ -564,28 +668,40 @@ bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::s
     if (!ok) {
         // Keep the declared size for a message; drop what was read.
         std::vector<uint16_t>().swap(image->samples);
+        image->icc.clear();
     }
     return ok;
 }
 
-bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
-                  CancelCheck cancel) {
-    const std::string e = Extension(path);
-    if (!KnownOutputExtension(path)) {
-        *error = path + ": unknown output format '." + e + "' (use .png, .jpg, .ppm or .pgm)";
+bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
+                  std::string *error, CancelCheck cancel) {
+    const std::string e = FormatName(format);
+    if (e.empty()) {
+        *error = label + ": unknown output format '" + format + "' (use " + OutputFormatList() + ")";
         return false;
     }
     std::string message;
     bool ok;
     if (e == "png") ok = WritePng(file, image, cancel, &message);
-    else if (e == "jpg" || e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
+    else if (e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
+    else if (e == "tiff") ok = formats::WriteTiff(file, image, cancel, &message);
+    else if (e == "webp") ok = formats::WriteWebp(file, image, quality, cancel, &message);
     else ok = WritePnm(file, image, e == "pgm" || (e == "pnm" && image.channels <= 2), cancel, &message);
     if (fflush(file) != 0 && ok) {
         ok = false;
         message = std::strerror(errno);
     }
-    if (!ok) *error = path + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
+    if (!ok) *error = label + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
     return ok;
+}
+
+bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
+                  CancelCheck cancel) {
+    if (!KnownOutputExtension(path)) {
+        *error = path + ": unknown output format '." + Extension(path) + "' (use " + OutputFormatList() + ")";
+        return false;
+    }
+    return WriteImageAs(file, path, FormatOfPath(path), image, quality, error, cancel);
 }
 
 bool WriteImage(const std::string &path, const Image &image, int quality, std::string *error, CancelCheck cancel) {

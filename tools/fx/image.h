@@ -1,5 +1,5 @@
-// Image files for the command-line tool: PNG, JPEG and PPM/PGM in and out,
-// held as interleaved samples (red first) of 8 or 16 bits.
+// Image files for the command-line tool: PNG, JPEG, PPM/PGM, TIFF and WebP
+// in and out, held as interleaved samples (red first) of 8 or 16 bits.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ struct Image {
     int channels = 0; // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
     int bits = 8;     // 8 or 16 bits a sample
     std::vector<uint16_t> samples; // width * height * channels, rows top first
+    // The file's ICC colour profile, kept as read and written into an output
+    // that can hold one (PNG, JPEG, TIFF, WebP); empty when none.
+    std::vector<uint8_t> icc;
 
     uint16_t Max() const { return bits == 16 ? 65535 : 255; }
     bool HasAlpha() const { return channels == 2 || channels == 4; }
@@ -23,12 +26,19 @@ struct Image {
 // (the call then fails with "cancelled").
 using CancelCheck = bool (*)();
 
-// Reads a file (or pipe) by its content, refusing images of more than
+// Reads a file (or pipe; "-" is stdin) by its content, refusing images of more than
 // maxPixels pixels. On failure error names the file and the reason, and
 // image keeps only the declared size, if the header gave one. Running out
-// of memory throws std::bad_alloc.
+// of memory throws std::bad_alloc. autoOrient turns a JPEG by its Exif
+// orientation, so the image is as it is meant to be seen (and orientation 1).
 bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::string *error,
-               CancelCheck cancel = nullptr);
+               CancelCheck cancel = nullptr, bool autoOrient = true);
+
+// The Exif orientation (1..8) in a JPEG APP1 segment's data ("Exif\0\0"
+// and a TIFF header), or 1 when there is none or it cannot be read.
+int ExifOrientation(const uint8_t *data, size_t size);
+// Turns the stored picture of an Exif orientation into the one to be seen.
+void ApplyOrientation(int orientation, Image *image);
 
 // Writes the format the path's extension names (.png, .jpg/.jpeg, .ppm/.pgm/.pnm).
 // quality is for JPEG (1..100).
@@ -38,6 +48,19 @@ bool WriteImage(const std::string &path, const Image &image, int quality, std::s
 // and the messages' name.
 bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,
                   CancelCheck cancel = nullptr);
+
+// The same in a named format ("png", "jpeg", "ppm", "pgm", "pnm", "tiff", "webp"); label names
+// the output in messages.
+bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
+                  std::string *error, CancelCheck cancel = nullptr);
+
+// A format's canonical name from its name or an extension ("jpg" -> "jpeg",
+// case ignored); "" when no writer knows it.
+std::string FormatName(const std::string &name);
+// The format a path's extension names, or "".
+std::string FormatOfPath(const std::string &path);
+// The formats' names for messages: "png, jpeg, ppm, pgm".
+const char *OutputFormatList();
 
 // True when the extension names a format WriteImage knows.
 bool KnownOutputExtension(const std::string &path);

@@ -32,9 +32,11 @@ using fx::catalog::Effect;
 
 constexpr const char *kUsage =
     "usage: fx list                      the effects, by family\n"
-    "       fx help EFFECT               arguments, flags and an example\n"
-    "       fx EFFECT [--ARG VALUE ...] [OPTIONS] IN OUT\n"
+    "       fx help EFFECT               arguments, flags and an example (also fx EFFECT --help)\n"
+    "       fx --version\n"
+    "       fx EFFECT [--preset NAME] [--ARG VALUE ...] [OPTIONS] IN OUT\n"
     "       fx EFFECT [--ARG VALUE ...] [OPTIONS] -o DIR IN ...\n"
+    "       fx EFFECT [--ARG VALUE ...] : EFFECT [--ARG VALUE ...] ... IN OUT   (a chain: one read, one write)\n"
     "       fx call EXPORT [OPTIONS] IN OUT V1 V2 ...   (raw export arguments, numbers only)\n"
     "       fx gallery [-o DIR] [IMAGE]  every effect with its defaults, a contact sheet, index.html\n"
     "options:\n"
@@ -45,11 +47,17 @@ constexpr const char *kUsage =
     "  --clock SECONDS     pin the calendar clock;  --ticks MS  pin the tick count\n"
     "  --time              print the effect's elapsed time\n"
     "  -o DIR              batch: write each input to DIR under its own name;  -j N  N files at once\n"
+    "  --threads N         rows of an image on N threads (default: every core; 1: one thread);\n"
+    "                      with -j, files x threads stays within the cores\n"
     "  --progress | --no-progress   force the progress bar on or off (default: on when stderr is a terminal)\n"
-    "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG quality (92)\n"
+    "  --max-pixels N      refuse larger images (default 268435456);  --quality N  JPEG and WebP quality (92)\n"
+    "  --format NAME       the output's format (png, jpeg, ppm, pgm, tiff, webp) whatever its extension; needed for -\n"
+    "  --no-auto-orient    keep a JPEG as stored instead of turning it by its Exif orientation\n"
+    "IN may be - (stdin, any format by its content), OUT - (stdout, with --format).\n"
     "Options may also stand before the command; after an effect's name its own arguments come first.\n"
     "Exit status: 0 done, 1 the effect failed, 2 usage, 3 file error or not enough memory, 130 cancelled.\n"
-    "Images: PNG, JPEG, PPM/PGM in; the output's extension picks the format.\n";
+    "Images: PNG, JPEG, PPM/PGM, TIFF, WebP in and out; the output's extension picks the format. An ICC profile\n"
+    "is kept; WebP holds 8 bits (16-bit samples keep their high byte) and --quality 100 makes it lossless.\n";
 
 int Usage(const std::string &message) {
     fprintf(stderr, "fx: %s\n(fx --help for usage)\n", message.c_str());
@@ -95,9 +103,15 @@ std::string SettingsAsOptions(const std::string &settings) {
     return out;
 }
 
+std::vector<std::string> EffectNames() {
+    std::vector<std::string> names;
+    for (const Effect *e : fx::catalog::Effects()) names.emplace_back(e->name);
+    return names;
+}
+
 int Help(const std::string &name) {
     const Effect *e = fx::catalog::Find(name);
-    if (!e) return Usage("unknown effect '" + name + "' (fx list shows them)");
+    if (!e) return Usage("unknown effect '" + name + "'" + fx::catalog::DidYouMean(name, EffectNames()) + " (fx list shows them)");
     printf("%s (%s): %s\nexport: %s, %zu numbers for fx call\n\narguments, in export order:\n", e->name, e->family,
            e->summary, e->exportName, fx::catalog::RawWordCount(*e));
     for (const Arg &a : e->args) {
@@ -105,11 +119,16 @@ int Help(const std::string &name) {
         printf("  --%-22s %-6s %-24s default %-10s %s%s%s\n", a.name, fx::catalog::TypeOf(a).name, Range(a).c_str(),
                longDefault ? "(below)" : a.def, a.unit, *a.unit ? "; " : "", a.help);
         if (longDefault) printf("      default: %s\n", a.def);
-        for (const auto &f : a.flags) printf("      %-32s 0x%X\n", f.name, f.value);
+        for (const auto &f : a.flags)
+            printf("      %-32s %-24s 0x%X\n", f.name, fx::catalog::ShortFlagName(f.name).c_str(), f.value);
     }
-    printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb or 0x00BBGGRR,\n"
-           "flags names joined by | or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
-           "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here).\n\nexample:\n");
+    printf("\npresets, named settings over the defaults (--preset NAME; arguments given beside it win):\n");
+    for (const fx::catalog::Case &c : e->cases) printf("    %-22s %s\n", c.name, *c.settings ? c.settings : "(the defaults)");
+    printf("\nvalues: points x,y (a centre defaults to the middle of the image), colours #rrggbb, rgb(r,g,b), a CSS\n"
+           "colour name or 0x00BBGGRR, flags names (C or short, any case, or a short name's first words) joined by |\n"
+           "or a number, lists comma-separated (colour lists too), a bitmap an image file or\n"
+           "woven[:gray8|gray16|24|32|48|64[:WxH]] (a woven texture made here); an integer, coordinate or list item\n"
+           "may be a share of the image: 40%%w, 25%%h, 10%%s (of its width, height, shorter side).\n\nexample:\n");
     const std::string settings = e->cases.size() > 1 ? e->cases[1].settings : "";
     printf("  fx %s%s in.png out.png\n", e->name, SettingsAsOptions(settings).c_str());
     fx::catalog::Values values;
@@ -137,11 +156,20 @@ struct Command {
     RunOptions run;
     std::string outDir;
     int jobs = 1;
+    int threads = 0; // 0: every core
     int progress = -1; // -1: when stderr is a terminal
     bool clockSet = false, ticksSet = false;
     int64_t clock = 0, ticks = 0;
     std::vector<std::string> positional;
 };
+
+// Between the effects of a chain.
+constexpr const char *kChainSeparator = ":";
+
+// The run options' names, for suggestions.
+constexpr const char *kRunOptionNames[] = {"--region", "--depth",  "--grey",       "--seed",    "--clock",
+                                           "--ticks",  "--time",   "--progress",   "--no-progress", "--max-pixels",
+                                           "--quality", "--format", "--preset", "--no-auto-orient"};
 
 // Takes the run option at args[*i] (moving *i past its value). 1 taken,
 // 0 not a run option, -1 a usage error (reported).
@@ -161,8 +189,10 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     if (name == "--time") return flag(&cmd->run.time, true);
     if (name == "--progress") return cmd->progress = 1, 1;
     if (name == "--no-progress") return cmd->progress = 0, 1;
+    if (name == "--no-auto-orient") return cmd->run.autoOrient = false, 1;
     static const char *const kValued[] = {"--region", "--depth", "--seed",    "--clock",   "--ticks",
-                                          "-o",       "-j",      "--max-pixels", "--quality"};
+                                          "-o",       "-j",      "--max-pixels", "--quality", "--threads",
+                                          "--format"};
     bool valued = false;
     for (const char *v : kValued) valued = valued || name == v;
     if (!valued) return 0;
@@ -195,9 +225,15 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     } else if (name == "-j") {
         if (!ParseNumber(value, 1, 256, &n)) return bad("1..256");
         cmd->jobs = static_cast<int>(n);
+    } else if (name == "--threads") {
+        if (!ParseNumber(value, 1, 256, &n)) return bad("1..256");
+        cmd->threads = static_cast<int>(n);
     } else if (name == "--max-pixels") {
         if (!ParseNumber(value, 1, INT64_MAX, &n)) return bad("a positive number");
         cmd->run.maxPixels = static_cast<uint64_t>(n);
+    } else if (name == "--format") {
+        if (FormatName(value).empty()) return bad(OutputFormatList());
+        cmd->run.format = FormatName(value);
     } else if (name == "--quality") {
         if (!ParseNumber(value, 1, 100, &n)) return bad("1..100");
         cmd->run.quality = static_cast<int>(n);
@@ -205,7 +241,17 @@ int TakeRunOption(const std::vector<std::string> &args, size_t *i, Command *cmd,
     return 1;
 }
 
+// The library's worker threads for each of `files` files at once: as many
+// as asked (every core by default), the files together within the cores.
+int WorkersPerFile(const Command &cmd, size_t files) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int asked = cmd.threads > 0 ? cmd.threads : cores;
+    const int share = std::max(1, cores / static_cast<int>(std::max<size_t>(files, 1)));
+    return std::min(asked, share);
+}
+
 void ApplyPins(const Command &cmd) {
+    PlatSetWorkerThreads(WorkersPerFile(cmd, 1));
     if (cmd.clockSet) PlatPinCalendarTime(1, cmd.clock);
     if (cmd.ticksSet) PlatPinTickCount(1, static_cast<uint32_t>(cmd.ticks));
     EnableProgress(cmd.progress < 0 ? isatty(STDERR_FILENO) != 0 : cmd.progress == 1);
@@ -217,12 +263,15 @@ std::string BaseName(const std::string &path) {
 }
 
 // Runs the effect on each input; the first failure (in input order) decides the status.
-int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
+int RunFiles(const Chain &chain, const Command &cmd) {
     std::vector<std::pair<std::string, std::string>> files;
     if (cmd.outDir.empty()) {
         files.emplace_back(cmd.positional[0], cmd.positional[1]);
     } else {
-        for (const std::string &in : cmd.positional) files.emplace_back(in, cmd.outDir + "/" + BaseName(in));
+        for (const std::string &in : cmd.positional) {
+            if (in == "-") return Usage("- (stdin) has no name to write under -o DIR; give one input and one output");
+            files.emplace_back(in, cmd.outDir + "/" + BaseName(in));
+        }
         // Two inputs of one name would write one output: refuse before any work.
         for (size_t i = 0; i < files.size(); ++i)
             for (size_t j = 0; j < i; ++j)
@@ -233,17 +282,19 @@ int RunFiles(const Effect &effect, const EffectArgs &args, const Command &cmd) {
     std::vector<int> status(files.size(), kExitOk);
     std::vector<std::string> messages(files.size());
     std::atomic<size_t> next{0};
+    const size_t threads = std::min(files.size(), static_cast<size_t>(cmd.jobs));
+    const int workers = WorkersPerFile(cmd, threads);
     auto worker = [&] {
+        PlatSetWorkerThreads(workers); // per thread
         for (size_t i; (i = next++) < files.size() && !Cancelled();) {
             try {
-                status[i] = ProcessFile(effect, args, cmd.run, files[i].first, files[i].second, &messages[i]);
+                status[i] = ProcessFile(chain, cmd.run, files[i].first, files[i].second, &messages[i]);
             } catch (const std::bad_alloc &) {
                 status[i] = kExitFile;
                 messages[i] = NotEnoughMemory(files[i].first, 0, 0);
             }
         }
     };
-    const size_t threads = std::min(files.size(), static_cast<size_t>(cmd.jobs));
     if (threads <= 1) {
         worker();
     } else {
@@ -283,6 +334,10 @@ int Main(int argc, char **argv) {
             fputs(kUsage, stdout);
             return kExitOk;
         }
+        if (args[i] == "--version") {
+            printf("fx %d.%d.%d\n", FX_VERSION_MAJOR, FX_VERSION_MINOR, FX_VERSION_PATCH);
+            return kExitOk;
+        }
         const int taken = TakeRunOption(args, &i, &cmd, &status);
         if (taken < 0) return status;
         if (taken == 0) return Usage("unknown option '" + args[i] + "'");
@@ -317,13 +372,32 @@ int Main(int argc, char **argv) {
         ++i;
     } else if (!gallery) {
         effect = fx::catalog::Find(command);
-        if (!effect) return Usage("unknown effect or command '" + command + "' (fx list shows the effects)");
+        if (!effect) {
+            std::vector<std::string> names = EffectNames();
+            for (const char *c : {"list", "help", "call", "gallery"}) names.emplace_back(c);
+            return Usage("unknown effect or command '" + command + "'" + fx::catalog::DidYouMean(command, names) +
+                         " (fx list shows the effects)");
+        }
     }
 
-    EffectArgs effectArgs;
-    effectArgs.raw = raw;
+    // A chain: "fx swirl --angle 300 : ripple : vignette IN OUT", each
+    // effect's arguments after its name.
+    Chain chain(1);
+    chain[0].effect = effect;
+    chain[0].args.raw = raw;
     for (; i < args.size(); ++i) {
         const std::string &a = args[i];
+        EffectArgs &effectArgs = chain.back().args;
+        if (a == kChainSeparator && effect && !raw) {
+            if (i + 1 >= args.size()) return Usage(std::string(kChainSeparator) + " must be followed by an effect");
+            const std::string &next = args[++i];
+            effect = fx::catalog::Find(next);
+            if (!effect)
+                return Usage("unknown effect '" + next + "' after " + kChainSeparator +
+                             fx::catalog::DidYouMean(next, EffectNames()) + " (fx list shows the effects)");
+            chain.push_back(Step{effect, {}});
+            continue;
+        }
         // fx call: after IN and OUT every word is a raw value, negative ones too.
         if (raw && cmd.positional.size() >= 2) {
             effectArgs.words.push_back(a);
@@ -337,10 +411,23 @@ int Main(int argc, char **argv) {
             cmd.positional.push_back(a);
             continue;
         }
+        if (effect && (a == "-h" || a == "--help")) return Help(effect->name);
         if (effect && !raw && a.rfind("--", 0) == 0) {
             const size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             const int index = fx::catalog::FindArg(*effect, name);
+            if (index < 0 && name == "preset") {
+                if (eq == std::string::npos && i + 1 >= args.size()) return Usage("--preset needs a name");
+                const std::string preset = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
+                effectArgs.preset = fx::catalog::FindCase(*effect, preset);
+                if (!effectArgs.preset) {
+                    std::vector<std::string> names;
+                    for (const fx::catalog::Case &c : effect->cases) names.emplace_back(c.name);
+                    return Usage("unknown preset '" + preset + "' for " + effect->name +
+                                 fx::catalog::DidYouMean(preset, names) + " (fx help " + effect->name + " lists them)");
+                }
+                continue;
+            }
             if (index >= 0) {
                 if (eq == std::string::npos && i + 1 >= args.size()) return Usage("--" + name + " needs a value");
                 effectArgs.named.emplace_back(index, eq == std::string::npos ? args[++i] : a.substr(eq + 1));
@@ -350,7 +437,14 @@ int Main(int argc, char **argv) {
         const int taken = TakeRunOption(args, &i, &cmd, &status);
         if (taken < 0) return status;
         if (taken == 0) {
-            if (effect && !raw) return Usage("unknown argument '" + a + "' for " + effect->name + " (fx help " + effect->name + ")");
+            if (effect && !raw) {
+                std::vector<std::string> names;
+                for (const Arg &arg : effect->args) names.push_back(std::string("--") + arg.name);
+                for (const char *o : kRunOptionNames) names.emplace_back(o);
+                const std::string given = a.substr(0, a.find('='));
+                return Usage("unknown argument '" + a + "' for " + effect->name + fx::catalog::DidYouMean(given, names) +
+                             " (fx help " + effect->name + ")");
+            }
             return Usage("unknown option '" + a + "'");
         }
     }
@@ -370,15 +464,18 @@ int Main(int argc, char **argv) {
     if (raw && !cmd.outDir.empty()) return Usage("fx call takes one input and one output, not -o");
     // Check the values' syntax once before any file is read (centres are
     // bound again per image).
-    fx::catalog::Values probe;
-    std::string error;
-    if (!BindArgs(*effect, effectArgs, 1000, 1000, &probe, &error)) return Usage(std::string(effect->name) + ": " + error);
+    for (const Step &step : chain) {
+        fx::catalog::Values probe;
+        std::string error;
+        if (!BindArgs(*step.effect, step.args, 1000, 1000, &probe, &error))
+            return Usage(std::string(step.effect->name) + ": " + error);
+    }
     if (!cmd.outDir.empty()) {
         struct stat st {};
         if (stat(cmd.outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return Usage("-o " + cmd.outDir + ": not a directory");
     }
-    return RunFiles(*effect, effectArgs, cmd);
+    return RunFiles(chain, cmd);
 }
 
 } // namespace

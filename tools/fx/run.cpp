@@ -210,6 +210,20 @@ std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog
             if (n < arg.min || n > arg.max)
                 hints += std::string("; ") + arg.name + " " + std::to_string(n) + " is outside " +
                          std::to_string(arg.min) + ".." + std::to_string(arg.max);
+        } else if (arg.type == fx::catalog::ArgType::Flags) {
+            const uint32_t n = fx::catalog::U32(v.n);
+            uint32_t known = 0;
+            for (const fx::catalog::FlagName &f : arg.flags) known |= f.value;
+            char text[160];
+            if (!arg.flags.empty() && (n & ~known) != 0)
+                snprintf(text, sizeof text, "; %s 0x%X has bits 0x%X outside the documented flags (fx help %s)", arg.name,
+                         n, n & ~known, effect.name);
+            else if (n < arg.min || n > arg.max)
+                snprintf(text, sizeof text, "; %s 0x%X is outside 0x%llX..0x%llX", arg.name, n,
+                         static_cast<unsigned long long>(arg.min), static_cast<unsigned long long>(arg.max));
+            else
+                text[0] = '\0';
+            hints += text;
         } else if (arg.type == fx::catalog::ArgType::Point && (v.x < 0 || v.y < 0 || v.x >= width || v.y >= height)) {
             hints += std::string("; ") + arg.name + " " + std::to_string(v.x) + "," + std::to_string(v.y) +
                      " lies outside the " + std::to_string(width) + " x " + std::to_string(height) + " image";
@@ -254,7 +268,8 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
               fx::catalog::Values *values, std::string *error) {
     if (args.raw) return fx::catalog::BindRaw(effect, args.words, values, error);
     const fx::catalog::Case defaults = {"default", ""};
-    if (!fx::catalog::BindCase(effect, defaults, width, height, values, error)) return false;
+    if (!fx::catalog::BindCase(effect, args.preset ? *args.preset : defaults, width, height, values, error))
+        return false;
     for (const auto &[index, text] : args.named) {
         const size_t i = static_cast<size_t>(index);
         if (!fx::catalog::ParseValue(effect.args[i], text, width, height, &(*values)[i], error)) return false;
@@ -264,6 +279,59 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
 
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const Image &in, const std::string &label, Image *out, std::string *message) {
+    return ApplyChain({Step{&effect, args}}, options, in, label, out, message);
+}
+
+namespace {
+
+// One step on the chain's bitmap: arguments bound for its size, the
+// generator seeded, progress and timing. name is the step in messages.
+int RunStep(const Step &step, const std::string &name, const RunOptions &options, const std::string &label,
+            BitmapRecord *bitmap, std::string *message) {
+    const fx::catalog::Effect &effect = *step.effect;
+    fx::catalog::Values values;
+    std::string error;
+    if (!BindArgs(effect, step.args, bitmap->width, bitmap->height, &values, &error)) {
+        *message = name + ": " + error;
+        return kExitUsage;
+    }
+
+    // The generator and the callback belong to this thread.
+    if (options.seedSet) PlatSrand(options.seed);
+    ProgressState progress{label.c_str()};
+    PlatStatusCallback oldCallback = nullptr;
+    void *oldUser = nullptr;
+    PlatExchangeStatusCallback(StatusCallback, &progress, &oldCallback, &oldUser);
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = effect.invoke(bitmap, values);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    PlatExchangeStatusCallback(oldCallback, oldUser, nullptr, nullptr);
+    if (progress.last >= 0) ClearBar();
+
+    if (Cancelled()) {
+        *message = label + ": cancelled";
+        return kExitCancelled;
+    }
+    if (rc == RC_OUT_OF_MEMORY) {
+        *message = NotEnoughMemory(label, bitmap->width, bitmap->height) + ": " + name + ": " + DescribeResult(rc);
+        return kExitFile;
+    }
+    if (rc != RC_SUCCESS) {
+        *message = name + ": " + DescribeResult(rc) + OutOfRangeHints(effect, values, bitmap->width, bitmap->height);
+        return kExitEffect;
+    }
+    if (options.time) {
+        std::lock_guard<std::mutex> lock(gProgressMutex);
+        fprintf(stderr, "%s: %s %.3f ms\n", label.c_str(), name.c_str(),
+                std::chrono::duration<double, std::milli>(elapsed).count());
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
+               std::string *message) {
     Image work = in;
     if (options.grey) ConvertToGrey(&work);
     if (options.depth) ConvertDepth(&work, options.depth);
@@ -278,43 +346,12 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
     }
     if (!options.region.empty() && !SetRegion(options.region, options.maxPixels, &bitmap.record, message))
         return kExitUsage;
-    fx::catalog::Values values;
-    std::string error;
-    if (!BindArgs(effect, args, bitmap.record.width, bitmap.record.height, &values, &error)) {
-        *message = std::string(effect.name) + ": " + error;
-        return kExitUsage;
-    }
-
-    // The generator and the callback belong to this thread.
-    if (options.seedSet) PlatSrand(options.seed);
-    ProgressState progress{label.c_str()};
-    PlatStatusCallback oldCallback = nullptr;
-    void *oldUser = nullptr;
-    PlatExchangeStatusCallback(StatusCallback, &progress, &oldCallback, &oldUser);
-    const auto start = std::chrono::steady_clock::now();
-    rc = effect.invoke(&bitmap.record, values);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    PlatExchangeStatusCallback(oldCallback, oldUser, nullptr, nullptr);
-    if (progress.last >= 0) ClearBar();
-
-    if (Cancelled()) {
-        *message = label + ": cancelled";
-        return kExitCancelled;
-    }
-    if (rc == RC_OUT_OF_MEMORY) {
-        *message = NotEnoughMemory(label, bitmap.record.width, bitmap.record.height) + ": " + effect.name + ": " +
-                   DescribeResult(rc);
-        return kExitFile;
-    }
-    if (rc != RC_SUCCESS) {
-        *message = std::string(effect.name) + ": " + DescribeResult(rc) +
-                   OutOfRangeHints(effect, values, bitmap.record.width, bitmap.record.height);
-        return kExitEffect;
-    }
-    if (options.time) {
-        std::lock_guard<std::mutex> lock(gProgressMutex);
-        fprintf(stderr, "%s: %s %.3f ms\n", label.c_str(), effect.name,
-                std::chrono::duration<double, std::milli>(elapsed).count());
+    for (size_t s = 0; s < chain.size(); ++s) {
+        // "ripple (step 2 of 3)" in a chain's messages.
+        std::string name = chain[s].effect->name;
+        if (chain.size() > 1) name += " (step " + std::to_string(s + 1) + " of " + std::to_string(chain.size()) + ")";
+        if (const int status = RunStep(chain[s], name, options, label, &bitmap.record, message); status != kExitOk)
+            return status;
     }
     rc = BitmapToImage(&bitmap.record, work, out);
     if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -322,17 +359,22 @@ int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const
         *message = label + ": cannot read the bitmap back: " + DescribeResult(rc);
         return kExitFile;
     }
+    // No colour management here: the profile stays with the pixels.
+    out->icc = in.icc;
     return kExitOk;
 }
 
-bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message) {
+bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message,
+                          const std::string &format) {
     // Same directory, so the rename cannot cross file systems.
     TemporaryFile temp(path);
     if (!temp.Open()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!WriteImageTo(temp.file(), path, image, quality, message, CancelRequested)) return false;
+    if (!WriteImageAs(temp.file(), path, format.empty() ? FormatOfPath(path) : format, image, quality, message,
+                      CancelRequested))
+        return false;
     if (!temp.Close()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
@@ -348,26 +390,67 @@ bool WriteImageAtomically(const std::string &path, const Image &image, int quali
     return true;
 }
 
-int ProcessFile(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
+namespace {
+
+// The whole file encoded in memory first, then written to stdout.
+bool WriteImageToStdout(const Image &image, const std::string &format, int quality, std::string *message) {
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *memory = open_memstream(&data, &size);
+    if (!memory) throw std::bad_alloc();
+    bool ok;
+    try {
+        ok = WriteImageAs(memory, "stdout", format, image, quality, message, CancelRequested);
+    } catch (...) {
+        fclose(memory);
+        free(data);
+        throw;
+    }
+    if (fclose(memory) != 0 && ok) throw std::bad_alloc();
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = write(STDOUT_FILENO, data + done, size - done);
+        if (n < 0 && errno == EINTR && !Cancelled()) continue;
+        if (n <= 0) {
+            *message = std::string("stdout: cannot write (") + std::strerror(errno) + ")";
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    free(data);
+    return ok;
+}
+
+} // namespace
+
+int ProcessFile(const Chain &chain, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message) {
     struct stat a {}, b {};
-    if (stat(input.c_str(), &a) == 0 && stat(output.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino) {
+    const bool toStdout = output == "-";
+    if (input != "-" && !toStdout && stat(input.c_str(), &a) == 0 && stat(output.c_str(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
         *message = output + ": is the input file; the input is never overwritten";
         return kExitUsage;
     }
-    if (!KnownOutputExtension(output)) {
-        *message = output + ": unknown output format (use .png, .jpg, .ppm or .pgm)";
+    const std::string format = FormatName(options.format.empty() ? FormatOfPath(output) : options.format);
+    if (format.empty()) {
+        *message = toStdout ? std::string("writing to stdout (-) needs --format (") + OutputFormatList() + ")"
+                            : output + ": unknown output format (name one by the extension or --format: " + OutputFormatList() + ")";
+        return kExitUsage;
+    }
+    if (toStdout && isatty(STDOUT_FILENO)) {
+        *message = "stdout is a terminal; redirect it to a file or a pipe";
         return kExitUsage;
     }
     Image in, out;
     try {
-        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested))
+        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested, options.autoOrient))
             return Cancelled() ? kExitCancelled : kExitFile;
-        const int status = ApplyEffect(effect, args, options, in, input, &out, message);
+        const int status = ApplyChain(chain, options, in, input, &out, message);
         if (status != kExitOk) return status;
-        if (!WriteImageAtomically(output, out, options.quality, message))
-            return Cancelled() ? kExitCancelled : kExitFile;
+        const bool written = toStdout ? WriteImageToStdout(out, format, options.quality, message)
+                                      : WriteImageAtomically(output, out, options.quality, message, format);
+        if (!written) return Cancelled() ? kExitCancelled : kExitFile;
     } catch (const std::bad_alloc &) {
         *message = NotEnoughMemory(input, in.width, in.height);
         return kExitFile;

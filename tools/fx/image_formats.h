@@ -1,0 +1,28 @@
+// TIFF and WebP for the image files (image.cpp picks the format; these read
+// and write it). Both decoders want the whole file at hand, so a reader
+// takes the stream's bytes first; a pipe will still do.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "image.h"
+
+namespace fxcli::formats {
+
+// Readers: false with a message naming path; a file larger than maxPixels
+// fails after its header. Running out of memory throws std::bad_alloc.
+bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
+              std::string *error);
+bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
+              std::string *error);
+
+// Writers: false with the reason in message ("cancelled" when cancel asked).
+// TIFF keeps the samples as they are (8 or 16 bits, grey or RGB, alpha as an
+// extra sample), deflate-compressed. WebP holds 8-bit RGB or RGBA: grey is
+// spread to RGB and 16-bit samples keep their high byte; quality 100 is
+// lossless, below it lossy at that quality (alpha stays lossless).
+bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *message);
+bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, std::string *message);
+
+} // namespace fxcli::formats
