@@ -87,7 +87,7 @@ TEST(Bending, ZeroRadiusIsLeftAsItIs) {
 }
 
 TEST(Bending, SixteenBitAgreesWithEightBit) {
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t type : {BEND_RADIAL, BEND_HORZ, BEND_VERT})
             distorttest::ExpectDepthsAgree(Bend(-250, 9, 6, type | EDGE_REPEAT), 19, 13, narrow, deep, order);
 }

@@ -73,7 +73,7 @@ TEST(Cylinder, OnePixelAcrossIsLeftAsItIs) {
 }
 
 TEST(Cylinder, SixteenBitAgreesWithEightBit) {
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t type : {CYLINDER_HORZ, CYLINDER_VERT})
             distorttest::ExpectDepthsAgree(Cyl(-80, type), 19, 13, narrow, deep, order);
 }

@@ -16,6 +16,8 @@ using fxtest::ExpectCodes;
 using fxtest::ExpectDepthsAgree;
 using fxtest::ExpectFreshMemoryIgnored;
 using fxtest::ExpectRegionAndFourthSampleKept;
+using fxtest::ExpectViewIgnored;
+using fxtest::kDepthPairs;
 using fxtest::Ramp;
 using fxtest::Subject;
 

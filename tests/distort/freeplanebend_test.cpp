@@ -128,7 +128,7 @@ TEST(FreePlaneBend, OneColumnAndARegionSampledFromItsLeft) {
 TEST(FreePlaneBend, RegionFourthSampleDepthsAndView) {
     for (uint32_t flags : {FREEPLANEBEND_BOTH | EDGE_FILL_COLOR, FREEPLANEBEND_VERT | EDGE_NO_CHANGE})
         distorttest::ExpectRegionAndFourthSampleKept(Bend({-800, 900, 400}, 4, flags, 0xFF00FF), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t flags : {FREEPLANEBEND_HORZ, FREEPLANEBEND_BOTH}) // two passes: two roundings
             distorttest::ExpectDepthsAgree(Bend({1000, -700}, 6, flags | EDGE_FILL_COLOR, 0x808080), 19, 13, narrow,
                                            deep, order, flags == FREEPLANEBEND_BOTH ? 2 : 1);

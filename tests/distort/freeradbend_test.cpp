@@ -144,17 +144,12 @@ TEST(FreeRadBend, RegionFourthSampleDepthsAndView) {
     for (uint32_t flags : {EDGE_FILL_COLOR, EDGE_NO_CHANGE | FREERADBEND_CLIP_CENTRE})
         distorttest::ExpectRegionAndFourthSampleKept(Bend({-800, 900, 400}, 3, 12, 9, flags, 0xFF00FF), 24, 18,
                                                      {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t scale : {2u, 30u})
             distorttest::ExpectDepthsAgree(Bend({1000, -500}, scale, 9, 6, EDGE_FILL_COLOR, 0x808080), 19, 13, narrow,
                                            deep, order);
     // The centre is in orientation-1 coordinates whatever the view.
-    TestBitmap turned = TestBitmap::Card(15, 11, {"", 24, 1}), plain = turned.Clone();
-    ASSERT_EQ(PlatChangeOrientation(nullptr, turned.get(), 168, 6, 0), RC_SUCCESS);
-    ASSERT_EQ(Bend({700}, 3, 3, 2)(turned.get()), RC_SUCCESS);
-    EXPECT_EQ(turned->viewOrientation, 6);
-    ASSERT_EQ(Bend({700}, 3, 3, 2)(plain.get()), RC_SUCCESS);
-    EXPECT_EQ(turned.StoredBytes(), plain.StoredBytes());
+    distorttest::ExpectViewIgnored(Bend({700}, 3, 3, 2), TestBitmap::Card(15, 11, {"", 24, 1}), 6);
 }
 
 TEST(FreeRadBend, FreshMemoryIgnored) {

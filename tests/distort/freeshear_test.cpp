@@ -126,7 +126,7 @@ TEST(FreeShear, RegionFourthSampleAndDepths) {
     const std::vector<int32_t> curve = {-600, 900, -200};
     for (uint32_t flags : {EDGE_FILL_COLOR | SHEAR_HORIZONTAL, EDGE_NO_CHANGE | SHEAR_VERTICAL, EDGE_REPEAT | SHEAR_VERTICAL})
         distorttest::ExpectRegionAndFourthSampleKept(Shear(curve, 90, flags, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t flags : {EDGE_FILL_COLOR | SHEAR_HORIZONTAL, EDGE_FILL_COLOR | SHEAR_VERTICAL})
             distorttest::ExpectDepthsAgree(Shear(curve, 75, flags, 0x808080), 19, 13, narrow, deep, order);
 }

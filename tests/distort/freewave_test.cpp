@@ -97,7 +97,7 @@ TEST(FreeWave, RegionFourthSampleAndDepths) {
     const std::vector<int32_t> curve = {0, 800, -300, -1000, 0};
     for (uint32_t edge : {EDGE_FILL_COLOR, EDGE_NO_CHANGE, EDGE_REPEAT})
         distorttest::ExpectRegionAndFourthSampleKept(FreeWave(curve, 300, 40, 2500, edge, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t amplitude : {200u, 3000u}) // a window, then the bitmap's rows
             distorttest::ExpectDepthsAgree(FreeWave(curve, amplitude, 3, 7000, EDGE_FILL_COLOR | WAVE_LENGTH_IS_COUNT, 0x808080),
                                            19, 13, narrow, deep, order);

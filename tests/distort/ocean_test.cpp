@@ -107,7 +107,7 @@ TEST(Ocean, RegionReflectsItsWholeRectangle) {
             else if (!fxtest::InRegion(b.get(), x, y)) changedOutsideRegion += !same;
         }
     EXPECT_GT(changedOutsideRegion, 0);
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t fade : {0u, 1u})
             distorttest::ExpectDepthsAgree(Ocean(4, 3, fade), 19, 13, narrow, deep, order);
 }

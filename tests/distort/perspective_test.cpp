@@ -186,15 +186,10 @@ TEST(Perspective, SliversAndDepths) {
             }
     // The averages truncate each weighted source (a level each at 8 bits),
     // in both passes.
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         distorttest::ExpectDepthsAgree(Persp({{{4, 1}, {15, 2}, {1, 12}, {18, 11}}}, PERSPECTIVE_FILL, 0x808080), 19, 13,
                                        narrow, deep, order, 4);
-    TestBitmap b = Noise(15, 11, 24, 4), plain = b.Clone();
-    ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 6, 0), RC_SUCCESS);
-    ASSERT_EQ(Persp({{{2, 1}, {12, 2}, {1, 10}, {14, 9}}})(b.get()), RC_SUCCESS);
-    EXPECT_EQ(b->viewOrientation, 6);
-    ASSERT_EQ(Persp({{{2, 1}, {12, 2}, {1, 10}, {14, 9}}})(plain.get()), RC_SUCCESS);
-    EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
+    distorttest::ExpectViewIgnored(Persp({{{2, 1}, {12, 2}, {1, 10}, {14, 9}}}), Noise(15, 11, 24, 4), 6);
 }
 
 TEST(Perspective, FreshMemoryIgnored) {

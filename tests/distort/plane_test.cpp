@@ -182,19 +182,14 @@ TEST(Plane, RegionFourthSampleDepthsAndView) {
                                                          a.fog = 0x4000000 | 0x3300;
                                                      })),
                                                      24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t flags : {0xF1u, 0xC2u})
             distorttest::ExpectDepthsAgree(Plane(With([&](Args &a) {
                                                a.cx = 9, a.cy = 6, a.fogEnd = 80, a.fog = 0x808080, a.angle = 1000;
                                                a.flags = flags;
                                            })),
                                            19, 13, narrow, deep, order, 3); // sample, average and fog, each truncated
-    TestBitmap b = TestBitmap::Card(15, 11, {"", 24, 1}), plain = b.Clone();
-    ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 3, 0), RC_SUCCESS);
-    ASSERT_EQ(Plane({})(b.get()), RC_SUCCESS);
-    EXPECT_EQ(b->viewOrientation, 3);
-    ASSERT_EQ(Plane({})(plain.get()), RC_SUCCESS);
-    EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
+    distorttest::ExpectViewIgnored(Plane({}), TestBitmap::Card(15, 11, {"", 24, 1}), 3);
 }
 
 } // namespace

@@ -155,19 +155,14 @@ TEST(PlaneBend, RegionFourthSampleDepthsAndView) {
                                                          a.fog = 0x4000000 | 0x3300;
                                                      })),
                                                      24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t flags : {0xC1u, 0x22u})
             distorttest::ExpectDepthsAgree(Bend(With([&](Args &a) {
                                                a.cx = 9, a.cy = 6, a.fogEnd = 80, a.fog = 0x808080, a.angle = 1000;
                                                a.flags = flags;
                                            })),
                                            19, 13, narrow, deep, order, 3); // sample, average and fog, each truncated
-    TestBitmap b = TestBitmap::Card(15, 11, {"", 24, 1}), plain = b.Clone();
-    ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 2, 0), RC_SUCCESS);
-    ASSERT_EQ(Bend(With([](Args &a) { a.flags = 0x31; }))(b.get()), RC_SUCCESS);
-    EXPECT_EQ(b->viewOrientation, 2);
-    ASSERT_EQ(Bend(With([](Args &a) { a.flags = 0x31; }))(plain.get()), RC_SUCCESS);
-    EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
+    distorttest::ExpectViewIgnored(Bend(With([](Args &a) { a.flags = 0x31; })), TestBitmap::Card(15, 11, {"", 24, 1}), 2);
 }
 
 TEST(PlaneBend, FreshMemoryIgnored) {

@@ -102,7 +102,7 @@ TEST(Polar, ThinRectanglesAreLeftAsTheyAre) {
 TEST(Polar, RegionFourthSampleAndDepths) {
     for (uint32_t flags : {EDGE_FILL_COLOR, POLAR_UNWRAP | EDGE_NO_CHANGE})
         distorttest::ExpectRegionAndFourthSampleKept(Polar(flags, 0x00FFFF), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t flags : {EDGE_REPEAT, POLAR_UNWRAP | EDGE_FILL_COLOR})
             distorttest::ExpectDepthsAgree(Polar(flags, 0x808080), 19, 13, narrow, deep, order);
 }

@@ -89,7 +89,7 @@ TEST(Punch, DegenerateRectanglesKeepTheirAxisPixels) {
 }
 
 TEST(Punch, SixteenBitAgreesWithEightBit) {
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}}) {
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs) {
         distorttest::ExpectDepthsAgree(Punch(300, 400, 9, 6, EDGE_REPEAT), 19, 13, narrow, deep, order);
         distorttest::ExpectDepthsAgree(Punch(-300, 0, 9, 6, EDGE_FILL_COLOR | PUNCH_CLIP_INNER, 0x808080), 19, 13,
                                        narrow, deep, order);

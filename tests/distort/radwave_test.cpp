@@ -76,7 +76,7 @@ TEST(RadWave, WavelengthWhoseProductWrapsIn32Bits) {
 TEST(RadWave, RegionFourthSampleAndDepths) {
     for (uint32_t edge : {EDGE_FILL_COLOR, EDGE_NO_CHANGE, EDGE_REPEAT})
         distorttest::ExpectRegionAndFourthSampleKept(RadWave(40, 30, 4500, 12, 9, edge, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t amplitude : {4u, 80u}) // a window, then the bitmap's rows
             distorttest::ExpectDepthsAgree(RadWave(amplitude, 3, 9000, 9, 6, EDGE_FILL_COLOR | WAVE_LENGTH_IS_COUNT, 0x808080),
                                            19, 33, narrow, deep, order);

@@ -98,7 +98,7 @@ TEST(Ripple, DampingShrinksTheWaveTowardsTheCorner) {
 TEST(Ripple, RegionFourthSampleAndDepths) {
     for (uint32_t edge : {EDGE_FILL_COLOR, EDGE_NO_CHANGE})
         distorttest::ExpectRegionAndFourthSampleKept(Ripple(3, 3, 4500, 50, 12, 9, edge, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (int32_t amplitude : {2, 30}) // a window, then the whole rectangle
             distorttest::ExpectDepthsAgree(Ripple(amplitude, 2, 9000, 100, 9, 6, EDGE_FILL_COLOR, 0x808080), 19, 13,
                                            narrow, deep, order);

@@ -149,7 +149,7 @@ TEST(Spherize, DegenerateRectanglesKeepTheirAxisPixels) {
 }
 
 TEST(Spherize, SixteenBitAgreesWithEightBit) {
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}}) {
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs) {
         distorttest::ExpectDepthsAgree(Sph(250, 9, 6, EDGE_REPEAT), 19, 13, narrow, deep, order);
         distorttest::ExpectDepthsAgree(Sph(-350, 9, 6, EDGE_FILL_COLOR, 0x808080), 19, 13, narrow, deep, order);
     }

@@ -77,7 +77,7 @@ TEST(Swirl, OppositeAnglesTurnOppositeWays) {
 }
 
 TEST(Swirl, SixteenBitAgreesWithEightBit) {
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         distorttest::ExpectDepthsAgree(Swirl(1200, 9, 6), 19, 13, narrow, deep, order);
 }
 

@@ -165,18 +165,13 @@ TEST(Tunnel, RegionFourthSampleDepthsAndView) {
                                                          a.nearFade = 10, a.farFade = 60, a.fade = 0x4000000 | 0x3300;
                                                      })),
                                                      24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         distorttest::ExpectDepthsAgree(Tunnel(With([](Args &a) {
                                            a.centre = {9, 6}, a.nearFade = 20, a.farFade = 80, a.fade = 0x808080;
                                            a.rotation = 5;
                                        })),
                                        19, 13, narrow, deep, order, 2); // the sample, then the fog, truncated
-    TestBitmap b = TestBitmap::Card(15, 11, {"", 24, 1}), plain = b.Clone();
-    ASSERT_EQ(PlatChangeOrientation(nullptr, b.get(), 168, 8, 0), RC_SUCCESS);
-    ASSERT_EQ(Tunnel({})(b.get()), RC_SUCCESS);
-    EXPECT_EQ(b->viewOrientation, 8);
-    ASSERT_EQ(Tunnel({})(plain.get()), RC_SUCCESS);
-    EXPECT_EQ(b.StoredBytes(), plain.StoredBytes());
+    distorttest::ExpectViewIgnored(Tunnel({}), TestBitmap::Card(15, 11, {"", 24, 1}), 8);
 }
 
 TEST(Tunnel, FreshMemoryIgnored) {

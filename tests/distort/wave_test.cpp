@@ -175,7 +175,7 @@ TEST(Wave, HugeAmplitudeFillsFromThePlatformColour) {
 TEST(Wave, RegionFourthSampleAndDepths) {
     for (uint32_t flags : {EDGE_FILL_COLOR | WAVE_SINE, EDGE_NO_CHANGE | WAVE_TRIANGLE, EDGE_REPEAT | WAVE_SQUARE})
         distorttest::ExpectRegionAndFourthSampleKept(Wave(8, 30, 2000, 100, 70, flags, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (uint32_t amplitude : {6u, 60u}) // a window, then the bitmap's rows
             distorttest::ExpectDepthsAgree(Wave(amplitude, 40, 7000, 100, 100, EDGE_FILL_COLOR, 0x808080), 19, 13,
                                            narrow, deep, order);

@@ -114,7 +114,7 @@ TEST(ZigZag, RegionFourthSampleAndDepths) {
         distorttest::ExpectRegionAndFourthSampleKept(ZigZag(flags & ZIGZAG_SHIFT ? 9 : 50, 100, flags & ZIGZAG_SHIFT ? 3000 : 3,
                                                             4500, 12, 9, flags, 0x00FF00),
                                                      24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}}) {
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs) {
         distorttest::ExpectDepthsAgree(ZigZag(40, 300, 2, 9000, 9, 6, EDGE_FILL_COLOR, 0x808080), 19, 13, narrow, deep, order);
         distorttest::ExpectDepthsAgree(ZigZag(9, 300, 5000, 9000, 9, 6, EDGE_FILL_COLOR | ZIGZAG_SHIFT, 0x808080), 19, 13,
                                        narrow, deep, order);

@@ -89,7 +89,7 @@ TEST(ZoomWave, HugeAmplitudeShowsTheBitmapsRows) {
 TEST(ZoomWave, RegionFourthSampleAndDepths) {
     for (uint32_t edge : {EDGE_FILL_COLOR, EDGE_NO_CHANGE, EDGE_REPEAT})
         distorttest::ExpectRegionAndFourthSampleKept(Zoom(4, 3, 4500, 30, 12, 9, edge, 0x00FF00), 24, 18, {3, 2, 22, 17});
-    for (auto [narrow, deep, order] : {std::tuple{8, 16, PLAT_ORDER_GRAY}, std::tuple{24, 48, 1}, std::tuple{32, 64, 1}})
+    for (auto [narrow, deep, order] : distorttest::kDepthPairs)
         for (int32_t amplitude : {3, 30}) // a window, then the bitmap's rows
             distorttest::ExpectDepthsAgree(Zoom(amplitude, 4, 9000, 20, 9, 6, EDGE_FILL_COLOR, 0x808080), 19, 13, narrow,
                                            deep, order);

@@ -15,15 +15,16 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 
-// A four-pointed star of radius 41 at (50, 50), flat facets, full strength.
-DrawStarParams FlatStar() {
+// A four-pointed star, flat facets, full strength: by default of radius 41
+// at (50, 50), else centred at (x, y) in a width x height box.
+DrawStarParams FlatStar(int32_t x = 50, int32_t y = 50, int32_t width = 81, int32_t height = 81) {
     DrawStarParams p{};
     p.structSize = sizeof p;
-    p.x = 50;
-    p.y = 50;
+    p.x = x;
+    p.y = y;
     p.points = 4;
-    p.width = 81;
-    p.height = 81;
+    p.width = width;
+    p.height = height;
     p.innerRadius = 40;
     p.edgeShade = 100;
     p.colorA = kRed;
@@ -76,11 +77,7 @@ TEST(DrawStar, ChecksInOrderAndChangeNothing) {
         {"flags 0", kBgr24, 168, 0, [](DrawStarParams &p) { p.flags = 0; }, RC_SUCCESS},
     };
     for (const Case &c : cases) {
-        DrawStarParams p = FlatStar();
-        p.x = 15;
-        p.y = 10;
-        p.width = 24;
-        p.height = 16;
+        DrawStarParams p = FlatStar(15, 10, 24, 16);
         c.edit(p);
         const auto call = [&](BitmapRecord *b) { return Fx_DrawStarBitmap(b, &p); };
         EXPECT_EQ(fxtest::CallDamaged({30, 20, c.depth, 4, c.structSize, c.extraFlags}, call, c.what).code, c.expected)
@@ -146,11 +143,7 @@ TEST(DrawStar, OpacityZeroAndNegativeScalesChangeNothing) {
         TestBitmap b(60, 40, kBgr24);
         b.FillNoise(7);
         const auto before = b.StoredBytes();
-        DrawStarParams p = FlatStar();
-        p.x = 30;
-        p.y = 20;
-        p.width = 50;
-        p.height = 30;
+        DrawStarParams p = FlatStar(30, 20, 50, 30);
         p.radialShade = -100; // a negative intensity would turn a negative scale positive
         p.edgeShade = -100;
         p.opacity = opacity;
@@ -171,11 +164,7 @@ TEST(DrawStar, RegionClipsToItsBoundingRectangle) {
         fxtest::SetRegionEllipse(part.get(), 10, 8, 50, 44); // bounds 10, 8 .. 50, 44
         RECT bounds;
         PlatGetRegionBounds(part.get(), nullptr, &bounds);
-        DrawStarParams p = FlatStar();
-        p.x = 30;
-        p.y = 26;
-        p.width = 70; // larger than the rectangle
-        p.height = 60;
+        DrawStarParams p = FlatStar(30, 26, 70, 60); // wider and taller than the rectangle
         p.radialShade = 50;
         ASSERT_EQ(Fx_DrawStarBitmap(part.get(), &p), RC_SUCCESS);
         ASSERT_EQ(Fx_DrawStarBitmap(whole.get(), &p), RC_SUCCESS);
@@ -211,11 +200,7 @@ TEST(DrawStar, SixteenBitIsEightBitTimes257WithinTruncation) {
                 b16.SetRow(y, std::vector<uint32_t>(wideIn.begin() + static_cast<ptrdiff_t>(y * n),
                                                     wideIn.begin() + static_cast<ptrdiff_t>((y + 1) * n)));
             }
-            DrawStarParams p = FlatStar();
-            p.x = 30;
-            p.y = 25;
-            p.width = 58;
-            p.height = 44;
+            DrawStarParams p = FlatStar(30, 25, 58, 44);
             p.points = 6;
             p.radialShade = -40;
             p.facetShade = 60;
@@ -266,11 +251,7 @@ TEST(DrawStar, DegenerateInputsReturnPromptlyAndSafely) {
         TestBitmap b(40, 30, kBgr24);
         b.FillNoise(6);
         const auto before = b.StoredBytes();
-        DrawStarParams p = FlatStar();
-        p.x = 20;
-        p.y = 15;
-        p.width = 36;
-        p.height = 26;
+        DrawStarParams p = FlatStar(20, 15, 36, 26);
         p.radialShade = 30;
         c.edit(p);
         fxtest::MemoryCheck memory;
@@ -304,11 +285,7 @@ TEST(DrawStar, EmptyRegionDrawsNothing) {
 TEST(DrawStar, ProgressInTenStepsARowAndACallbackStopsIt) {
     TestBitmap b(40, 30, kBgr32);
     b.FillNoise(8);
-    DrawStarParams p = FlatStar();
-    p.x = 20;
-    p.y = 15;
-    p.width = 30;
-    p.height = 24;
+    DrawStarParams p = FlatStar(20, 15, 30, 24);
     {
         fxtest::ProgressRecorder recorder;
         ASSERT_EQ(Fx_DrawStarBitmap(b.get(), &p), RC_SUCCESS);

@@ -5,16 +5,16 @@
 #include <set>
 
 #include "platform/gdi.h"
+#include "support/effect_checks.h"
 #include "support/host.h"
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kGray8, fxtest::kBgr24;
 
 namespace {
 
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 const Depth kRgb24{"rgb24", 24, PLAT_ORDER_RGB};
-const Depth kGrey8{"gray8", 8, PLAT_ORDER_GRAY};
 constexpr uint32_t kPenColour = 0x0000FF, kBrushColour = 0x00FF00;
 
 // A context with a pen and a brush selected, all released on exit.
@@ -192,7 +192,7 @@ TEST(Drawing, ObjectsSelectDeleteAndAccount) {
 }
 
 TEST(Drawing, GreyBitmapsGetTheLevel) {
-    TestBitmap b(6, 6, kGrey8);
+    TestBitmap b(6, 6, kGray8);
     {
         fx::PlatDC dc = fx::PlatCreateBitmapDC(b.get());
         fx::PlatObject brush = fx::PlatCreateSolidBrush(0x00FF00), pen = fx::PlatCreatePen(0, 1, 0x0000FF);

@@ -242,6 +242,25 @@ inline void ExpectDepthsAgree(const Call &call, int32_t w, int32_t h, int32_t bi
     EXPECT_LE(worst, int64_t{257} * slack);
 }
 
+// The depth pairs whose results must agree: grey 8 and 16 bits, colour 24
+// and 48, colour 32 and 64 (narrow, deep, colour order).
+struct DepthPair {
+    int32_t narrow, deep, order;
+};
+inline constexpr DepthPair kDepthPairs[] = {{8, 16, PLAT_ORDER_GRAY}, {24, 48, PLAT_ORDER_BGR}, {32, 64, PLAT_ORDER_BGR}};
+
+// The effect works on the stored picture whatever view it is seen in:
+// called on `picture` seen in `orientation`, and on a plain copy of it, it
+// gives the same stored bytes and keeps the view.
+inline void ExpectViewIgnored(const Call &call, TestBitmap picture, int32_t orientation) {
+    TestBitmap plain = picture.Clone();
+    ASSERT_EQ(PlatChangeOrientation(nullptr, picture.get(), 168, orientation, 0), RC_SUCCESS);
+    ASSERT_EQ(call(picture.get()), RC_SUCCESS);
+    EXPECT_EQ(picture->viewOrientation, orientation);
+    ASSERT_EQ(call(plain.get()), RC_SUCCESS);
+    EXPECT_EQ(picture.StoredBytes(), plain.StoredBytes());
+}
+
 // On a 32-bit noise image with an elliptical region: pixels outside the
 // region and every fourth sample keep their values, and the effect changes
 // something inside. Returns the bitmap before and after for more checks.

@@ -9,13 +9,12 @@
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24, fxtest::kBgr32;
 using tiletest::Image;
 
 namespace {
 
 constexpr uint32_t kSizes = GLASS_WIDTH_SIZE | GLASS_HEIGHT_SIZE;
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
-const Depth kBgr32{"bgr32", 32, PLAT_ORDER_BGR};
 
 // Blue holds the column, green the row, red and a fourth sample their mix:
 // every pixel says where it came from.

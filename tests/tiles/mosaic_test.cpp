@@ -9,12 +9,11 @@
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24;
 using tiletest::Image;
 using tiletest::Lcg;
 
 namespace {
-
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 
 MosaicTilesParams Params() {
     MosaicTilesParams p{};

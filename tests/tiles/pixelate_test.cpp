@@ -13,6 +13,7 @@
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24;
 using tiletest::Image;
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr uint32_t kRectSizes = PIXELATE_RECT_CELLS | PIXELATE_WIDTH_SIZE | PIXELATE_HEIGHT_SIZE;
 constexpr uint32_t kRectCounts = PIXELATE_RECT_CELLS | PIXELATE_WIDTH_COUNT | PIXELATE_HEIGHT_COUNT;
 constexpr uint32_t kPolarSizes = PIXELATE_POLAR_CELLS | PIXELATE_WIDTH_SIZE | PIXELATE_HEIGHT_SIZE;
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 
 int Pixelate(TestBitmap &b, int32_t a, int32_t bb, uint32_t opacity, uint32_t flags, POINT c = {0, 0}) {
     return Fx_PixelateBitmap(b.get(), a, bb, opacity, c, flags);

@@ -10,13 +10,13 @@
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24;
 using tiletest::Image;
 using tiletest::Lcg;
 
 namespace {
 
 constexpr double kDegree = 0.017453292519444445;
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 
 int Ring(TestBitmap &b, POINT c, uint32_t size, uint32_t count, uint32_t seed, uint32_t color, int32_t angle,
          uint32_t flags) {

@@ -10,11 +10,11 @@
 
 using fxtest::Depth;
 using fxtest::TestBitmap;
+using fxtest::kBgr24;
 using tiletest::Image;
 
 namespace {
 
-const Depth kBgr24{"bgr24", 24, PLAT_ORDER_BGR};
 constexpr uint32_t kGrout = 0x102030; // blue 0x10, green 0x20, red 0x30
 
 int Roman(TestBitmap &b, uint32_t sw, uint32_t sh, uint32_t gap, uint32_t flags, uint32_t shA = 0, uint32_t shB = 0) {
