@@ -260,18 +260,19 @@ def _run(effect, image, settings, region, out, progress, generator_seed, threads
     channels = _check_image(image)
     if out is not None and (not isinstance(out, np.ndarray) or out.shape != image.shape or out.dtype != image.dtype):
         raise ValueError("fx: out must be an array of the image's shape and dtype")
+    workers = _default_threads if threads is None else int(threads)
+    if not 1 <= workers <= _MAX_THREADS:
+        raise ValueError(f"fx: threads must be 1..{_MAX_THREADS}, not {workers}")
     bitmap = _Bitmap(image, channels)
     try:
         _set_region(bitmap, region, image.shape)
         cancel = _Cancel(progress)
         callback = _n.STATUS_CALLBACK(cancel)
         old, old_user = ctypes.c_void_p(), ctypes.c_void_p()
+        previous_workers = _n.lib.PlatGetWorkerThreads()
+        # Both are put back in the finally below, whatever the call does.
         _n.lib.PlatExchangeStatusCallback(ctypes.cast(callback, ctypes.c_void_p), None, ctypes.byref(old),
                                           ctypes.byref(old_user))
-        workers = _default_threads if threads is None else int(threads)
-        if not 1 <= workers <= _MAX_THREADS:
-            raise ValueError(f"fx: threads must be 1..{_MAX_THREADS}, not {workers}")
-        previous_workers = _n.lib.PlatGetWorkerThreads()
         _n.lib.PlatSetWorkerThreads(workers)
         try:
             if generator_seed is not None:

@@ -153,6 +153,10 @@ def test_threads_change_nothing_but_the_speed():
         np.testing.assert_array_equal(one, many, err_msg=name)
     with pytest.raises(ValueError, match="threads"):
         fx.swirl(image, threads=0)
+    # A refused call leaves the thread's callback alone: progress still reaches a later call.
+    seen = []
+    fx.swirl(image, angle=900, progress=seen.append)
+    assert seen
 
 
 def test_seed_option_repeats_random_effects():
