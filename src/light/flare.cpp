@@ -34,7 +34,7 @@ struct Element {
 // One row of an element table: radius and band factors, ghost position k
 // (kinds 1..4; the glows 5..9 sit on the flare centre), colour multipliers
 // (negative red: the caller's colour).
-struct ElementSpec {
+struct ElementRow {
     int32_t kind;
     double radius, band, k;
     int32_t red, green, blue;
@@ -43,7 +43,7 @@ struct ElementSpec {
 
 constexpr int32_t kCaller = -1;
 
-constexpr ElementSpec kType0[] = {
+constexpr ElementRow kType0[] = {
     {1, 0.02, 0, 0.8, 0, 58, 113},         {1, 0.015, 0, 0.4, 1, 100, 180},
     {1, 0.008, 0, -0.0112, 56, 140, 106},  {2, 0.034, 0.185, 0.6549, 9, 49, 19},
     {2, 0.018, 0.18, 0.4996, 24, 14, 50},  {2, 0.037, 0.15, 0.4087, 24, 14, 0},
@@ -58,7 +58,7 @@ constexpr ElementSpec kType0[] = {
     {8, 0.3359375, 0, 0, kCaller, 0, 0},   {9, 0.084375, 0.07, 0, 80, 15, 4},
 };
 
-constexpr ElementSpec kType1[] = {
+constexpr ElementRow kType1[] = {
     {1, 0.12, 0, 0.92, 25, 9, 10},        {1, 0.11, 0, 1, 45, 28, 20},
     {1, 0.028, 0, 0.75, 90, 20, 30},      {1, 0.029, 0, 0.59, 85, 12, 70},
     {2, 0.045, 0.32, -2, 4, 40, 44},      {2, 0.042, 0.31, -2.14, 41, 80, 64},
@@ -71,7 +71,7 @@ constexpr ElementSpec kType1[] = {
     {8, 0.3359375, 0, 0, kCaller, 0, 0},  {9, 0.084375, 0.07, 0, 80, 15, 4},
 };
 
-constexpr ElementSpec kType2[] = {
+constexpr ElementRow kType2[] = {
     {1, 0.02, 0, -0.08, 76, 90, 95},      {1, 0.012, 0, -0.38, 50, 55, 55},
     {1, 0.012, 0, 0.5, 56, 140, 106},     {2, 0.06, 0.06, 1.85, 29, 22, 22},
     {2, 0.01, 0.05, 1.125, 65, 55, 45},   {2, 0.05, 0.2, 1.2, 22, 11, 18},
@@ -86,7 +86,7 @@ constexpr ElementSpec kType2[] = {
     {8, 0.3359375, 0, 0, kCaller, 0, 0},  {9, 0.1, 0.03, 0, 50, 50, 65},
 };
 
-std::span<const ElementSpec> Specs(int32_t type) {
+std::span<const ElementRow> ElementTable(int32_t type) {
     switch (type) {
     case 1: return kType1;
     case 2: return kType2;
@@ -118,9 +118,9 @@ void BuildElements(Element *out, int32_t type, const RECT &rect, double fx, doub
     const int32_t W = rect.right - rect.left, H = rect.bottom - rect.top;
     const double mx = rect.left + W / 2, my = rect.top + H / 2;
     const double scale = brightness / 100.0;
-    const std::span<const ElementSpec> specs = Specs(type);
-    for (size_t j = 0; j < specs.size(); ++j) {
-        const ElementSpec &s = specs[j];
+    const std::span<const ElementRow> elementRows = ElementTable(type);
+    for (size_t j = 0; j < elementRows.size(); ++j) {
+        const ElementRow &s = elementRows[j];
         Element &e = out[j];
         e.kind = s.kind;
         e.radius = s.radius * W;
@@ -249,8 +249,8 @@ int FlareStage(BitmapRecord *target, int32_t type, double fx, double fy, uint32_
     if (int rc = access.Begin(target); rc != RC_SUCCESS) return rc;
     Block<uint8_t> buffer;
     if (!buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
-    const std::span<const ElementSpec> specs = Specs(type);
-    const size_t n = specs.size();
+    const std::span<const ElementRow> elementRows = ElementTable(type);
+    const size_t n = elementRows.size();
     const auto width = static_cast<size_t>(target->width), height = static_cast<size_t>(target->height);
     Block<Element> elements;
     Block<int32_t> columns, rows, products;
