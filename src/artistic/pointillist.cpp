@@ -22,20 +22,7 @@ struct Slots {
     uint32_t blue = 0, green = 0, red = 0;
 };
 
-// Reports a percentage when it differs from the last one.
-class Progress {
-  public:
-    explicit Progress(void *block) : block_(block) {}
-    int Report(int64_t percent) {
-        if (percent == last_) return RC_SUCCESS;
-        last_ = percent;
-        return PlatProgressReport(block_, static_cast<int32_t>(percent));
-    }
-
-  private:
-    void *block_;
-    int64_t last_ = -1;
-};
+using Progress = balls::ProgressSteps;
 
 template <class T>
 class Painter {
@@ -150,20 +137,15 @@ int Pointillist(BitmapRecord *bitmap, uint32_t radius, const Slots &background, 
     if (int rc = PlatGetRegionBounds(bitmap, nullptr, &rect); rc != RC_SUCCESS) return rc;
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return RC_SUCCESS;
-    ProductTable table;
-    if (!wide)
-        if (int rc = table.Build(); rc != RC_SUCCESS) return rc;
-    RowArray source, canvas;
-    DepthMap depth;
-    const int32_t extra = 4 * access.pixelStep();
-    if (int rc = source.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
-    if (int rc = canvas.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
-    if (int rc = depth.Allocate(width, height); rc != RC_SUCCESS) return rc;
-    for (int32_t k = 0; k < height; ++k) {
-        if (int rc = PlatRowGet(access.context(), source[k], rect.top + k, 0, 0); rc != RC_SUCCESS) return rc;
-        if (k > 0)
-            if (int rc = progress.Report(10 * int64_t{k} / (height - 1) + 2); rc != RC_SUCCESS) return rc;
-    }
+    balls::PaintSurface surface;
+    if (int rc = surface.Prepare(access, rect, wide, [&](int32_t k) {
+            return k > 0 ? progress.Report(10 * int64_t{k} / (height - 1) + 2) : RC_SUCCESS;
+        });
+        rc != RC_SUCCESS)
+        return rc;
+    const ProductTable &table = surface.table;
+    RowArray &source = surface.source, &canvas = surface.canvas;
+    DepthMap &depth = surface.depth;
 
     const int rc = wide ? Paint<uint16_t>(rect, access, flags, background, dot[0], table, source, canvas, depth, progress)
                         : Paint<uint8_t>(rect, access, flags, background, dot[0], table, source, canvas, depth, progress);

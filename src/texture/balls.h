@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/guards.h"
+#include "frame/rowarray.h"
 #include "fx/platform.h"
 
 namespace fx::balls {
@@ -97,6 +98,49 @@ class DepthMap {
 
   private:
     BlockTable rows_;
+};
+
+// Reports a percentage through a progress block once: a repeat of the last
+// one reports nothing.
+class ProgressSteps {
+  public:
+    explicit ProgressSteps(void *block) : block_(block) {}
+    int Report(int64_t percent) {
+        if (percent == last_) return RC_SUCCESS;
+        last_ = percent;
+        return PlatProgressReport(block_, static_cast<int32_t>(percent));
+    }
+
+  private:
+    void *block_;
+    int64_t last_ = -1;
+};
+
+// What painting balls over a rectangle needs: its rows as they were
+// (source), the rows being painted (canvas), the depth painted where, and
+// on 8-bit samples the blend table.
+struct PaintSurface {
+    ProductTable table;
+    RowArray source, canvas;
+    DepthMap depth;
+
+    // Allocates everything and reads the rectangle's rows into source;
+    // afterRow(i) runs after row i is read and may stop with its status.
+    template <class AfterRow>
+    int Prepare(const RowAccess &access, const RECT &rect, bool wide, AfterRow &&afterRow) {
+        if (!wide)
+            if (int rc = table.Build(); rc != RC_SUCCESS) return rc;
+        const int32_t extra = 4 * access.pixelStep();
+        if (int rc = source.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
+        if (int rc = canvas.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
+        const int32_t height = rect.bottom - rect.top;
+        if (int rc = depth.Allocate(rect.right - rect.left, height); rc != RC_SUCCESS) return rc;
+        for (int32_t i = 0; i < height; ++i) {
+            if (int rc = PlatRowGet(access.context(), source[i], rect.top + i, 0, 0); rc != RC_SUCCESS) return rc;
+            if (int rc = afterRow(i); rc != RC_SUCCESS) return rc;
+        }
+        return RC_SUCCESS;
+    }
 };
 
 } // namespace fx::balls

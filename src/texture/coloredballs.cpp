@@ -67,20 +67,7 @@ struct Settings {
     bool wide;
 };
 
-// Reports a percentage when it differs from the last one.
-class Progress {
-  public:
-    explicit Progress(void *block) : block_(block) {}
-    int Report(int64_t percent) {
-        if (percent == last_) return RC_SUCCESS;
-        last_ = percent;
-        return PlatProgressReport(block_, static_cast<int32_t>(percent));
-    }
-
-  private:
-    void *block_;
-    int64_t last_ = -1;
-};
+using Progress = balls::ProgressSteps;
 
 // Pattern weight 0..full of rectangle pixel (x, y) for types 2 to 5.
 class Pattern {
@@ -312,20 +299,15 @@ int ColoredBalls(BitmapRecord *bitmap, const Settings &s) {
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return RC_SUCCESS;
 
-    ProductTable table;
-    if (!wide)
-        if (int rc = table.Build(); rc != RC_SUCCESS) return rc;
-    RowArray source, canvas;
-    DepthMap depth;
-    const int32_t extra = 4 * access.pixelStep();
-    if (int rc = source.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
-    if (int rc = canvas.Allocate(access, rect, extra); rc != RC_SUCCESS) return rc;
-    if (int rc = depth.Allocate(width, height); rc != RC_SUCCESS) return rc;
-    for (int32_t i = 0; i < height; ++i) {
-        if (int rc = PlatRowGet(access.context(), source[i], rect.top + i, 0, 0); rc != RC_SUCCESS) return rc;
-        if (i > 0)
-            if (int rc = progress.Report(10 + 5 * int64_t{i} / (height - 1)); rc != RC_SUCCESS) return rc;
-    }
+    balls::PaintSurface surface;
+    if (int rc = surface.Prepare(access, rect, wide, [&](int32_t i) {
+            return i > 0 ? progress.Report(10 + 5 * int64_t{i} / (height - 1)) : RC_SUCCESS;
+        });
+        rc != RC_SUCCESS)
+        return rc;
+    const ProductTable &table = surface.table;
+    RowArray &source = surface.source, &canvas = surface.canvas;
+    DepthMap &depth = surface.depth;
 
     const int rc = wide ? Draw<uint16_t>(s, rect, access, table, templates, source, canvas, depth, progress)
                         : Draw<uint8_t>(s, rect, access, table, templates, source, canvas, depth, progress);
