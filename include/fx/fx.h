@@ -105,14 +105,15 @@
  *
  * Limitations
  *   No colour management: samples are numbers, with no profile, gamma or
- *   colour space. No threads inside a call: one call works on one thread,
- *   and speed comes from running bitmaps side by side. Effects read and
+ *   colour space. Without workers one call works on one thread; with them
+ *   only the effects listed under Threads share their rows out, and the
+ *   others gain speed only from running bitmaps side by side. Effects read and
  *   write 8- or 16-bit samples only (grey, or blue, green, red and a fourth
  *   sample they leave alone); palette images are expanded to colour rows and
  *   written back to the nearest palette entry, 12-bit grey is held in 16-bit
  *   samples, and 32-bit grey is refused (RC_GRAY32_NOT_SUPPORTED). There is
  *   no file input or output in the library; the fx tool reads and writes
- *   PNG, JPEG and PPM/PGM.
+ *   PNG, JPEG, PPM/PGM, TIFF and WebP.
  */
 #ifndef FX_FX_H
 #define FX_FX_H
