@@ -237,6 +237,10 @@ class Peer:
         return {m for t in self.argv + self.base for m in PLACEHOLDER.findall(t)}
 
 
+def peer_label(p):
+    return p.label + (f" [{p.size[0]} x {p.size[1]}]" if p.size else "")
+
+
 def convert(label, ops, source="{in}", out="{out}", base_ops=(), size=None):
     """convert SOURCE OPS OUT; the codec twin without OPS (with base_ops)."""
     return Peer(label, ["{convert}", LIMIT, source] + list(ops) + [out],
@@ -363,8 +367,8 @@ class Run:
     def __init__(self, prog, opts, cases):
         self.prog, self.opts, self.cases = prog, opts, cases
         self.runs, self.size, self.build = opts.runs, opts.size, opts.build
-        self.megapixels = self.size[0] * self.size[1] / 1e6
         self.width = max([30] + [len(c.name) for c in cases])
+        self.peer_width = max([44] + [len(peer_label(p)) for c in cases for p in c.peers])
         self.missed, self.tables, self.work, self.files = [], {}, None, {}
         self.out_dir = os.path.join(self.build, "bench-results")
 
@@ -453,8 +457,8 @@ class Run:
         """One table of fx beside every peer; the verdict on each case's best
         peer (fx at most its target x the best peer's ms/MP)."""
         print(f"\n{title}\n")
-        print(f"| {'fx case':<{self.width}} | {fx_label:>12} | {'peer':<44} | {'peer ms/MP':>10} | {'fx/peer':>7} | target   |")
-        print(f"|{'-' * (self.width + 2)}|{'-' * 14}|{'-' * 46}|{'-' * 12}|{'-' * 9}|----------|")
+        print(f"| {'fx case':<{self.width}} | {fx_label:>12} | {'peer':<{self.peer_width}} | {'peer ms/MP':>10} | {'fx/peer':>7} | target   |")
+        print(f"|{'-' * (self.width + 2)}|{'-' * 14}|{'-' * (self.peer_width + 2)}|{'-' * 12}|{'-' * 9}|----------|")
         rows = []
         for case in self.cases:
             mine = [(p, ms) for c, p, ms in peer_rows if c is case]
@@ -478,9 +482,9 @@ class Run:
                     else:
                         verdict = "MISSED"
                         self.miss(f"{case.name} ({key}: {ratio:.2f} x {p.label})")
-                label = p.label + (f" [{p.size[0]} x {p.size[1]}]" if p.size else "")
+                label = peer_label(p)
                 shown = ms if isinstance(ms, str) else f"{ms:.1f}"
-                print(f"| {case.name:<{self.width}} | {fx[case.name]:>12.2f} | {label:<44} | {shown:>10} | "
+                print(f"| {case.name:<{self.width}} | {fx[case.name]:>12.2f} | {label:<{self.peer_width}} | {shown:>10} | "
                       f"{'' if ratio is None else f'{ratio:.2f}':>7} | {verdict:<8} |")
                 rows.append({"case": case.name, "fx": fx[case.name], "peer": label,
                              "peer_ms": ms, "ratio": ratio, "target": goal, "verdict": verdict})
