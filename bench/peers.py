@@ -68,7 +68,7 @@ def fail(prog, message):
 def options(prog, doc, default_build="build/bench", extra=None):
     """The options every script takes: [BUILD_DIR] --runs N --strict --quick
     --dry-run (and the script's own, added by `extra(parser)`)."""
-    parser = argparse.ArgumentParser(prog=prog, description=doc,
+    parser = argparse.ArgumentParser(prog=prog, description=doc, epilog=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", nargs="?", default=default_build, metavar="BUILD_DIR",
                         help=f"a build with -DFX_BENCH=ON (default {default_build}; configured and built "
