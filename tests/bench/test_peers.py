@@ -98,3 +98,37 @@ def test_every_script_lists_its_cases(tmp_path):
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert "swirl/default" in done.stdout
+
+
+def load_compare_all():
+    import importlib.machinery
+    import importlib.util
+    loader = importlib.machinery.SourceFileLoader("compare_all", os.path.join(BENCH, "compare-all"))
+    spec = importlib.util.spec_from_loader("compare_all", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def test_summary_flags_every_miss_and_lists_scripts_without_tables():
+    compare_all = load_compare_all()
+    row = {"case": "swirl/default", "fx": 30.0, "peer": "convert -swirl 800", "peer_ms": 20.0, "ratio": 1.5,
+           "target": 0.5, "verdict": "MISSED"}
+    slow = {"case": "swirl/default", "ms": {"1": 8.0, "2": 4.0, "8": 4.0}, "verdict": "MISSED"}
+    data = {"tables": {"one core": [row], "all cores": [dict(row, peer_ms="<= codec", ratio=None, verdict="")],
+                       "scaling": [slow]},
+            "missed": ["swirl/default (one core: 1.50 x convert -swirl 800)"]}
+    opts = argparse.Namespace(runs=1, build="b", quick=True)
+    text = compare_all.summary(opts, (400, 300), [("compare-distort", data)],
+                               [("compare-cli", "exited with 2")], {"compare-distort": "its own output"})
+    assert "| distort | swirl/default | 30.00 | convert -swirl 800 | 20.0 | 1.50 | 0.5 | **MISSED** |" in text
+    assert "| distort | swirl/default | 30.00 | convert -swirl 800 | <= codec |  | 0.5 |  |" in text
+    assert "8.00 (1.0x, 100%) | 4.00 (2.0x, 100%) | 4.00 (2.0x, 25%) | **MISSED** |" in text
+    assert "- distort: swirl/default (one core: 1.50 x convert -swirl 800)" in text
+    assert "- compare-cli: exited with 2" in text
+    assert "its own output" in text
+
+
+def test_compare_all_finds_scripts_by_name():
+    names = load_compare_all().scripts()
+    assert "compare-distort" in names and "compare-all" not in names
