@@ -125,6 +125,7 @@ def test_summary_flags_every_miss_and_lists_scripts_without_tables():
     assert "| distort | swirl/default | 30.00 | convert -swirl 800 | <= codec |  | 0.5 |  |" in text
     assert "8.00 (1.0x, 100%) | 4.00 (2.0x, 100%) | 4.00 (2.0x, 25%) | **MISSED** |" in text
     assert "- distort: swirl/default (one core: 1.50 x convert -swirl 800)" in text
+    assert "| distort | 0 met, **1 missed** | 0 met, 0 missed | 0 met, **1 missed** | 0 |" in text
     assert "- compare-cli: exited with 2" in text
     assert "its own output" in text
 
