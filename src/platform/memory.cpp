@@ -27,6 +27,10 @@ struct alignas(16) BlockHeader {
 constexpr uint64_t kBlockMagic = 0x66784d656d426c6bULL;
 constexpr uint64_t kMappedMagic = 0x66784d6170426c6bULL;
 constexpr size_t kMappedFrom = size_t{8} << 20;
+// A block being grown moves onto mapped pages much sooner: from there on
+// growth moves pages instead of copying them, so the one copy made, and
+// the moment both copies are held, stay small.
+constexpr size_t kGrownMappedFrom = size_t{256} << 10;
 
 struct FaultSwitch {
     int64_t armedAt[static_cast<int>(diag::Fault::Count)] = {};
@@ -138,9 +142,7 @@ void *Resize(void *block, size_t bytes) {
         void *p = mremap(header, sizeof(BlockHeader) + old, sizeof(BlockHeader) + bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) return nullptr;
         moved = static_cast<BlockHeader *>(p);
-    } else if (bytes >= kMappedFrom) {
-        // Onto mapped pages once large, so that later growth moves pages
-        // instead of copying them.
+    } else if (bytes >= kGrownMappedFrom && bytes > old) {
         void *p = mmap(nullptr, sizeof(BlockHeader) + bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return nullptr;
         madvise(p, sizeof(BlockHeader) + bytes, MADV_HUGEPAGE);
