@@ -223,10 +223,6 @@ std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog
     return hints;
 }
 
-} // namespace
-
-namespace {
-
 bool BindValues(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
                 fx::catalog::Values *values, std::string *error) {
     if (args.raw) return fx::catalog::BindRaw(effect, args.words, values, error);
@@ -240,11 +236,11 @@ bool BindValues(const fx::catalog::Effect &effect, const EffectArgs &args, int32
     return true;
 }
 
-} // namespace
-
 // Set when a bitmap argument names a file that cannot be read, so that the
 // failed binding exits as a file error.
 thread_local bool tUnreadableBitmapFile = false;
+
+} // namespace
 
 std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::string *error) {
     Picture picture;
@@ -503,7 +499,7 @@ int ProcessFile(const Chain &chain, const RunOptions &options,
 std::string NotEnoughMemory(const std::string &label, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return label + ": not enough memory";
     return label + ": not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels (the tool keeps several copies of the picture)";
+           " pixels";
 }
 
 } // namespace fxcli
