@@ -31,6 +31,7 @@
 
 #include "bitmap.h"
 #include "image_formats.h"
+#include "rows.h"
 
 namespace fxcli {
 namespace {
@@ -62,94 +63,6 @@ bool CheckSize(const std::string &path, uint64_t width, uint64_t height, uint64_
         return false;
     }
     return true;
-}
-
-// ---- Rows in the bitmap's layout --------------------------------------------
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-// Rows in a bitmap's stored layout, in one accounted block that grows as
-// they arrive, so a short file declaring a huge picture costs about its own
-// size. A large block grows by moving its pages, not copying them, and the
-// bitmap then takes the block as its storage: one copy of the picture.
-class RowBlock {
-  public:
-    RowBlock() = default;
-    RowBlock(const RowBlock &) = delete;
-    RowBlock &operator=(const RowBlock &) = delete;
-    ~RowBlock() {
-        if (data_) PlatFreeMemory(data_, __LINE__, __FILE__);
-    }
-
-    void Start(uint32_t width, uint32_t height, int bitsPerPixel) {
-        width_ = width, height_ = height, bpp_ = bitsPerPixel;
-        used_ = size_t{width} * static_cast<size_t>(bitsPerPixel / 8);
-        stride_ = (used_ + 3) & ~size_t{3};
-    }
-    size_t PixelBytes() const { return static_cast<size_t>(bpp_ / 8); }
-    // Row y, its padding zeroed; rows before it are kept. Throws std::bad_alloc.
-    uint8_t *Row(uint32_t y) {
-        if (y >= rows_) Grow(y + 1);
-        uint8_t *row = data_ + size_t{y} * stride_;
-        if (stride_ > used_) std::memset(row + used_, 0, stride_ - used_);
-        return row;
-    }
-    // The bitmap takes the block (every row written); a result code.
-    int GiveTo(BitmapRecord *bitmap) {
-        int rc = PlatInitBitmapRecord(bitmap, PLAT_BITMAP_RECORD_SIZE, static_cast<int32_t>(width_),
-                                      static_cast<int32_t>(height_), bpp_);
-        if (rc != RC_SUCCESS) return rc;
-        bitmap->colorOrder = bpp_ == 8 || bpp_ == 16 ? PLAT_ORDER_GRAY : PLAT_ORDER_BGR;
-        if (rows_ < height_) Grow(height_);
-        rc = PlatAdoptBitmapStorage(bitmap, data_);
-        if (rc == RC_SUCCESS) data_ = nullptr;
-        return rc;
-    }
-
-  private:
-    void Grow(uint32_t need) {
-        const uint32_t rows = std::min(height_, std::max({need, rows_ + rows_ / 2, uint32_t{16}}));
-        const size_t bytes = size_t{rows} * stride_;
-        void *p = data_ ? PlatResizeMemory(data_, bytes) : PlatAllocMemory(bytes, 1, __LINE__, __FILE__);
-        if (!p) throw std::bad_alloc();
-        data_ = static_cast<uint8_t *>(p);
-        rows_ = rows;
-    }
-
-    uint8_t *data_ = nullptr;
-    uint32_t width_ = 0, height_ = 0, rows_ = 0;
-    int bpp_ = 0;
-    size_t used_ = 0, stride_ = 0;
-};
-
-// Red and blue of `pixels` pixels of `step` samples exchanged in place.
-template <typename T>
-void SwapRedBlue(T *p, size_t pixels, size_t step) {
-    for (size_t i = 0; i < pixels; ++i, p += step) std::swap(p[0], p[2]);
-}
-
-// The picture's bitmap in orientation 1 with its stored rows.
-struct StoredRows {
-    const uint8_t *pixels = nullptr;
-    size_t stride = 0;
-    int step = 0; // samples a pixel
-    bool wide = false;
-};
-
-StoredRows RowsOf(Picture *picture) {
-    BitmapRecord &b = picture->bitmap;
-    if (b.viewOrientation != 1) {
-        // Effects restore the view they found; this only guards the layout.
-        BitmapRecord upright{};
-        const int rc = PlatCopyBitmapRect(&upright, &b, PLAT_BITMAP_RECORD_SIZE, 0, 0, b.width, b.height);
-        if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
-        if (rc == RC_SUCCESS) picture->TakeBitmap(&upright);
-    }
-    StoredRows r;
-    r.pixels = PlatGetBitmapPixels(&b, &r.stride);
-    r.wide = b.bitsPerPixel == 16 || b.bitsPerPixel == 48 || b.bitsPerPixel == 64;
-    r.step = b.bitsPerPixel / (r.wide ? 16 : 8);
-    return r;
 }
 
 // ---- PNG -----------------------------------------------------------------
@@ -763,26 +676,14 @@ void Orient(int orientation, Picture *picture) {
 
 bool ReadOpened(const std::string &path, FILE *file, int first, uint64_t maxPixels, CancelCheck cancel,
                 bool autoOrient, Picture *picture, std::string *error) {
-    if (first == 'I' || first == 'M' || first == 'R') {
-        Image image;
-        const bool ok = first == 'R' ? formats::ReadWebp(path, file, maxPixels, cancel, &image, error)
-                                     : formats::ReadTiff(path, file, maxPixels, cancel, &image, error);
-        picture->width = image.width, picture->height = image.height;
-        if (!ok) return false;
-        const int rc = ImageToBitmap(image, &picture->bitmap);
-        picture->made = rc == RC_SUCCESS;
-        if (rc != RC_SUCCESS) throw std::bad_alloc();
-        picture->channels = image.channels;
-        picture->bits = image.bits;
-        picture->icc = std::move(image.icc);
-        return true;
-    }
     RowBlock rows;
     int orientation = 1;
     bool ok;
     if (first == 0x89) ok = ReadPng(path, file, maxPixels, cancel, &rows, picture, error);
     else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, &rows, picture, &orientation, error);
     else if (first == 'P') ok = ReadPnm(path, file, maxPixels, cancel, &rows, picture, error);
+    else if (first == 'I' || first == 'M') ok = formats::ReadTiff(path, file, maxPixels, cancel, &rows, picture, error);
+    else if (first == 'R') ok = formats::ReadWebp(path, file, maxPixels, cancel, &rows, picture, error);
     else {
         *error = path + ": unsupported file format (PNG, JPEG, PPM/PGM, TIFF and WebP are read)";
         return false;
@@ -877,14 +778,10 @@ bool WritePictureAs(FILE *file, const std::string &label, const std::string &for
         ok = WritePng(file, &picture, cancel, &message);
     } else if (e == "jpeg") {
         ok = WriteJpeg(file, &picture, quality, cancel, &message);
-    } else if (e == "tiff" || e == "webp") {
-        // These two encode from interleaved samples red first.
-        Image image, like;
-        like.channels = picture.channels;
-        if (BitmapToImage(&picture.bitmap, like, &image) != RC_SUCCESS) throw std::bad_alloc();
-        image.icc = picture.icc;
-        ok = e == "tiff" ? formats::WriteTiff(file, image, cancel, &message)
-                         : formats::WriteWebp(file, image, quality, cancel, &message);
+    } else if (e == "tiff") {
+        ok = formats::WriteTiff(file, &picture, cancel, &message);
+    } else if (e == "webp") {
+        ok = formats::WriteWebp(file, &picture, quality, cancel, &message);
     } else {
         ok = WritePnm(file, &picture, e == "pgm" || (e == "pnm" && picture.channels <= 2), cancel, &message);
     }
@@ -898,20 +795,8 @@ bool WritePictureAs(FILE *file, const std::string &label, const std::string &for
 
 bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
                   std::string *error, CancelCheck cancel) {
-    const std::string e = FormatName(format);
-    if (e == "tiff" || e == "webp") {
-        std::string message;
-        bool ok = e == "tiff" ? formats::WriteTiff(file, image, cancel, &message)
-                              : formats::WriteWebp(file, image, quality, cancel, &message);
-        if (fflush(file) != 0 && ok) {
-            ok = false;
-            message = std::strerror(errno);
-        }
-        if (!ok) *error = label + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
-        return ok;
-    }
     Picture picture;
-    if (!e.empty()) {
+    if (!FormatName(format).empty()) {
         const int rc = ImageToBitmap(image, &picture.bitmap);
         picture.made = rc == RC_SUCCESS;
         if (rc != RC_SUCCESS) throw std::bad_alloc();
