@@ -746,7 +746,52 @@ Stored ReadPnmFile(const fs::path &path) {
     return s;
 }
 
+// 16-bit samples between big-endian (as Stored holds them) and the host's
+// order (as libtiff hands them over), on a little-endian host.
+void SwapSampleBytes(std::vector<uint8_t> *bytes) {
+    for (size_t i = 0; i + 1 < bytes->size(); i += 2) std::swap((*bytes)[i], (*bytes)[i + 1]);
+}
+
+void WriteTiffFile(const fs::path &path, const Stored &s) {
+    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, s.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.channels);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, s.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (s.channels == 2 || s.channels == 4) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    std::vector<uint8_t> bytes = s.bytes;
+    if (s.bits == 16) SwapSampleBytes(&bytes);
+    const size_t stride = bytes.size() / s.height;
+    for (uint32_t y = 0; y < s.height; ++y) ASSERT_EQ(TIFFWriteScanline(tif, bytes.data() + y * stride, y, 0), 1);
+    TIFFClose(tif);
+}
+
+Stored ReadTiffFile(const fs::path &path) {
+    Stored s;
+    TIFF *tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return s;
+    uint16_t channels = 0, bits = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &channels);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    s.channels = channels, s.bits = bits;
+    const size_t stride = size_t(s.width) * channels * (bits / 8);
+    s.bytes.resize(stride * s.height);
+    for (uint32_t y = 0; y < s.height; ++y) TIFFReadScanline(tif, s.bytes.data() + y * stride, y, 0);
+    TIFFClose(tif);
+    if (s.bits == 16) SwapSampleBytes(&s.bytes);
+    return s;
+}
+
 Stored ReadStored(const fs::path &path) {
+    if (path.extension() == ".tif") return ReadTiffFile(path);
     return path.extension() == ".png" ? ReadPngFile(path) : ReadPnmFile(path);
 }
 
@@ -766,7 +811,7 @@ void ExpectSameButTheFirstPixel(const Stored &want, const Stored &got) {
     EXPECT_EQ(differ, 0u);
 }
 
-// 8- and 16-bit PNG, PPM and PGM files of odd widths, interlaced or not,
+// 8- and 16-bit PNG, PPM, PGM and TIFF files of odd widths, interlaced or not,
 // through the tool: the samples come back exactly and at the file's depth
 // (8 bits stay 8), in the same format or the other.
 TEST_F(Cli, FilesRoundTripExactlyAtTheirOwnDepth) {
@@ -785,6 +830,9 @@ TEST_F(Cli, FilesRoundTripExactlyAtTheirOwnDepth) {
         {"rgba16.png", "rgba16.png", 4, 16, 3, 5, false}, {"ga16.png", "ga16.png", 2, 16, 3, 3, false},
         {"il.png", "il.png", 3, 8, 37, 23, false},       {"il.png", "il.png", 3, 8, 37, 23, true},
         {"il16.png", "il16.png", 2, 16, 11, 9, true},    {"il1.png", "il1.png", 1, 8, 1, 1, true},
+        {"rgb.png", "rgb.tif", 3, 8, 7, 3, false},       {"rgb16.tif", "rgb16.png", 3, 16, 5, 2, false},
+        {"grey.tif", "grey.pgm", 1, 8, 9, 4, false},     {"ga16.tif", "ga16.tif", 2, 16, 3, 3, false},
+        {"rgba.tif", "rgba.png", 4, 8, 5, 5, false},     {"rgba16.png", "rgba16.tif", 4, 16, 3, 4, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.in) + " -> " + c.out + (c.interlaced ? " (interlaced)" : ""));
@@ -794,6 +842,8 @@ TEST_F(Cli, FilesRoundTripExactlyAtTheirOwnDepth) {
         const std::string in = std::string("in-") + c.in, out = std::string("out-") + c.out;
         if (fs::path(c.in).extension() == ".png")
             WritePngFile(P(in), c.width, c.height, c.channels, c.bits, c.interlaced, want.bytes);
+        else if (fs::path(c.in).extension() == ".tif")
+            WriteTiffFile(P(in), want);
         else
             WriteFile(P(in), PnmHeader(c.channels, c.width, c.height, c.bits) +
                                  std::string(want.bytes.begin(), want.bytes.end()));
