@@ -1,5 +1,7 @@
 // Image files for the command-line tool: PNG, JPEG, PPM/PGM, TIFF and WebP
-// in and out, held as interleaved samples (red first) of 8 or 16 bits.
+// in and out, held in the bitmap an effect works on (Picture), or as
+// interleaved samples, red first, of 8 or 16 bits (Image: the gallery, masks
+// and tests).
 #pragma once
 
 #include <cstdint>
