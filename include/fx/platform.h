@@ -160,6 +160,13 @@ FX_EXPORT int FX_API PlatCreateBitmap(BitmapRecord *record, uint32_t structSize,
                                       int32_t bitsPerPixel, int32_t colorOrder,
                                       const uint8_t *palette, int32_t viewOrientation,
                                       int32_t reserved1, int32_t reserved2);
+/* Gives a described bitmap without storage (PlatInitBitmapRecord, then its
+   colour order and orientation set) a block from PlatAllocMemory or
+   PlatResizeMemory as its storage, filled in the stored layout and at least
+   as long as the stored rows (else PLAT_ERR_INVALID_ARGUMENT). The bitmap
+   then owns the block and PlatFreeBitmap frees it; on failure it stays the
+   caller's. Not for palette depths (PLAT_ERR_UNSUPPORTED). */
+FX_EXPORT int FX_API PlatAdoptBitmapStorage(BitmapRecord *record, void *pixels);
 /* Releases storage, palette and region; the record stays described. */
 FX_EXPORT int FX_API PlatFreeBitmap(BitmapRecord *bitmap);
 FX_EXPORT int FX_API PlatFinishBitmap(BitmapRecord *bitmap);
@@ -342,6 +349,10 @@ FX_EXPORT int FX_API PlatRowEnd(RowContext context);
 FX_EXPORT void *FX_API PlatAllocMemory(size_t count, size_t elementSize, int32_t line,
                                        const char *file);
 FX_EXPORT void FX_API PlatFreeMemory(void *block, int32_t line, const char *file);
+/* A block from PlatAllocMemory made bytes long, its first bytes kept (a large
+   block's pages are moved, not copied); the new address, or null with the
+   block as it was and still the caller's. bytes 0 gives null. */
+FX_EXPORT void *FX_API PlatResizeMemory(void *block, size_t bytes);
 FX_EXPORT void FX_API PlatFillMemory(void *block, int32_t value, size_t count);
 FX_EXPORT void FX_API PlatCopyMemory(void *destination, const void *source, size_t count);
 

@@ -127,6 +127,37 @@ int FX_API PlatAllocBitmapStorage(BitmapRecord *record, int32_t memoryKind) {
     return RC_SUCCESS;
 }
 
+int FX_API PlatAdoptBitmapStorage(BitmapRecord *record, void *pixels) {
+    if (int rc = ValidateRecord(record, record ? record->structSize : 0); rc != RC_SUCCESS) return rc;
+    if (pixels == nullptr) return RC_NULL_ARGUMENT;
+    if (OwnsStorage(record)) return PLAT_ERR_BAD_STATE;
+    Format format;
+    Orientation o;
+    if (!FormatFor(record->bitsPerPixel, record->colorOrder, &format) || format.HasPalette())
+        return PLAT_ERR_UNSUPPORTED;
+    if (!OrientationFor(record->viewOrientation, &o) || record->width <= 0 || record->height <= 0)
+        return RC_BAD_PARAMETER;
+    if (record->width > kMaxDimension || record->height > kMaxDimension) return PLAT_ERR_INVALID_ARGUMENT;
+    const int32_t storedWidth = o.swap ? record->height : record->width;
+    const int32_t storedHeight = o.swap ? record->width : record->height;
+    const size_t rowBytes = StoredRowBytes(storedWidth, record->bitsPerPixel);
+    size_t total = 0;
+    if (rowBytes == 0 || !CheckedMul(rowBytes, static_cast<size_t>(storedHeight), &total) ||
+        BlockBytes(pixels) < total)
+        return PLAT_ERR_INVALID_ARGUMENT;
+    BitmapStore *store = StoreOf(record);
+    if (store->magic != kStoreMagic) store = ResetStore(record);
+    else ReleaseStore(store); // a region left from before
+    store->pixels = static_cast<uint8_t *>(pixels);
+    store->bytesPerLine = rowBytes;
+    store->storedWidth = storedWidth;
+    store->storedHeight = storedHeight;
+    store->bitsPerPixel = record->bitsPerPixel;
+    store->memoryKind = PLAT_MEMORY_CONVENTIONAL;
+    record->flags |= PLAT_BITMAP_ALLOCATED;
+    return RC_SUCCESS;
+}
+
 int FX_API PlatCreateBitmap(BitmapRecord *record, uint32_t structSize, int32_t memoryKind,
                             int32_t width, int32_t height, int32_t bitsPerPixel,
                             int32_t colorOrder, const uint8_t *palette, int32_t viewOrientation,

@@ -27,6 +27,10 @@ struct alignas(16) BlockHeader {
 constexpr uint64_t kBlockMagic = 0x66784d656d426c6bULL;
 constexpr uint64_t kMappedMagic = 0x66784d6170426c6bULL;
 constexpr size_t kMappedFrom = size_t{8} << 20;
+// A block being grown moves onto mapped pages much sooner: from there on
+// growth moves pages instead of copying them, so the one copy made, and
+// the moment both copies are held, stay small.
+constexpr size_t kGrownMappedFrom = size_t{256} << 10;
 
 struct FaultSwitch {
     int64_t armedAt[static_cast<int>(diag::Fault::Count)] = {};
@@ -125,6 +129,49 @@ void Release(void *block) {
     std::free(header);
 }
 
+void *Resize(void *block, size_t bytes) {
+    if (block == nullptr || bytes == 0 || bytes > kMaxBlock) return nullptr;
+    auto *header = static_cast<BlockHeader *>(block) - 1;
+    const uint64_t magic = header->magic;
+    if (magic != kBlockMagic && magic != kMappedMagic) std::abort();
+    if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
+    const size_t old = header->bytes;
+    BlockHeader *moved = nullptr;
+#if defined(FX_MAPPED_BLOCKS)
+    if (magic == kMappedMagic) {
+        void *p = mremap(header, sizeof(BlockHeader) + old, sizeof(BlockHeader) + bytes, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) return nullptr;
+        moved = static_cast<BlockHeader *>(p);
+    } else if (bytes >= kGrownMappedFrom && bytes > old) {
+        void *p = mmap(nullptr, sizeof(BlockHeader) + bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        madvise(p, sizeof(BlockHeader) + bytes, MADV_HUGEPAGE);
+        moved = static_cast<BlockHeader *>(p);
+        std::memcpy(moved + 1, header + 1, old < bytes ? old : bytes);
+        moved->magic = kMappedMagic;
+        header->magic = 0;
+        std::free(header);
+    }
+#endif
+    if (moved == nullptr) {
+        void *p = std::realloc(header, sizeof(BlockHeader) + bytes);
+        if (p == nullptr) return nullptr;
+        moved = static_cast<BlockHeader *>(p);
+    }
+    moved->bytes = bytes;
+    t_account.bytes += static_cast<int64_t>(bytes) - static_cast<int64_t>(old);
+    t_account.allocations += 1;
+    if (t_freshPattern >= 0 && bytes > old)
+        std::memset(reinterpret_cast<uint8_t *>(moved + 1) + old, t_freshPattern & 0xFF, bytes - old);
+    return moved + 1;
+}
+
+size_t BlockBytes(const void *block) {
+    const auto *header = static_cast<const BlockHeader *>(block) - 1;
+    if (header->magic != kBlockMagic && header->magic != kMappedMagic) std::abort(); // not ours
+    return header->bytes;
+}
+
 } // namespace plat
 } // namespace fx
 
@@ -139,6 +186,8 @@ void *FX_API PlatAllocMemory(size_t count, size_t elementSize, int32_t, const ch
 }
 
 void FX_API PlatFreeMemory(void *block, int32_t, const char *) { plat::Release(block); }
+
+void *FX_API PlatResizeMemory(void *block, size_t bytes) { return plat::Resize(block, bytes); }
 
 void FX_API PlatFillMemory(void *block, int32_t value, size_t count) {
     if (block != nullptr && count != 0) std::memset(block, value & 0xFF, count);

@@ -22,5 +22,10 @@ inline constexpr size_t kMaxBlock =
 void *Allocate(size_t bytes);
 void *AllocateZeroed(size_t bytes);
 void Release(void *block);
+// The block made bytes long, contents kept up to the shorter; null (block
+// untouched) on failure.
+void *Resize(void *block, size_t bytes);
+// The length of a block from Allocate or Resize.
+size_t BlockBytes(const void *block);
 
 } // namespace fx::plat

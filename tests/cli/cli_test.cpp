@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <sys/resource.h>
@@ -656,6 +657,274 @@ TEST_F(Cli, TerminationDuringTheWriteRemovesTheTemporaryFile) {
         EXPECT_TRUE(term ? WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM
                          : (WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT) || (WIFEXITED(raw) && WEXITSTATUS(raw) == 130));
         EXPECT_EQ(Listing(), (std::vector<std::string>{"in.ppm"}));
+    }
+}
+
+// ---- Files in and out as the codecs' own libraries see them ----------------
+
+// Samples as a file holds them: 8-bit, or 16-bit big-endian.
+std::vector<uint8_t> FileSamples(size_t count, int bits, uint32_t seed) {
+    std::vector<uint8_t> bytes(count * size_t(bits / 8));
+    uint32_t state = seed;
+    for (uint8_t &b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+int PngType(int channels) {
+    static constexpr int kTypes[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                      PNG_COLOR_TYPE_RGB_ALPHA};
+    return kTypes[channels];
+}
+
+// Written by libpng itself from rows as the file stores them.
+void WritePngFile(const fs::path &path, uint32_t w, uint32_t h, int channels, int bits, bool interlaced,
+                  const std::vector<uint8_t> &bytes) {
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, bits, PngType(channels), interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows(h);
+    const size_t stride = size_t(w) * size_t(channels) * size_t(bits / 8);
+    for (uint32_t y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(bytes.data() + y * stride);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+// A file's header facts and its samples as stored (16-bit big-endian).
+struct Stored {
+    uint32_t width = 0, height = 0;
+    int channels = 0, bits = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Stored ReadPngFile(const fs::path &path) {
+    Stored s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    s.width = png_get_image_width(png, info), s.height = png_get_image_height(png, info);
+    s.channels = png_get_channels(png, info), s.bits = png_get_bit_depth(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    s.bytes.resize(stride * s.height);
+    std::vector<png_bytep> rows(s.height);
+    for (uint32_t y = 0; y < s.height; ++y) rows[y] = s.bytes.data() + y * stride;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return s;
+}
+
+std::string PnmHeader(int channels, uint32_t w, uint32_t h, int bits) {
+    return std::string(channels == 1 ? "P5" : "P6") + "\n" + std::to_string(w) + " " + std::to_string(h) + "\n" +
+           (bits == 16 ? "65535" : "255") + "\n";
+}
+
+// The tool writes exactly "P5|P6\nW H\nMAX\n" before the samples.
+Stored ReadPnmFile(const fs::path &path) {
+    Stored s;
+    const std::string file = ReadFile(path);
+    unsigned w = 0, h = 0, max = 0;
+    char kind = 0;
+    int used = 0;
+    if (sscanf(file.c_str(), "P%c\n%u %u\n%u\n%n", &kind, &w, &h, &max, &used) != 4) return s;
+    s.width = w, s.height = h, s.channels = kind == '5' ? 1 : 3, s.bits = max == 65535 ? 16 : 8;
+    s.bytes.assign(file.begin() + used, file.end());
+    return s;
+}
+
+// 16-bit samples between big-endian (as Stored holds them) and the host's
+// order (as libtiff hands them over), on a little-endian host.
+void SwapSampleBytes(std::vector<uint8_t> *bytes) {
+    for (size_t i = 0; i + 1 < bytes->size(); i += 2) std::swap((*bytes)[i], (*bytes)[i + 1]);
+}
+
+void WriteTiffFile(const fs::path &path, const Stored &s) {
+    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, s.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.channels);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, s.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (s.channels == 2 || s.channels == 4) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    std::vector<uint8_t> bytes = s.bytes;
+    if (s.bits == 16) SwapSampleBytes(&bytes);
+    const size_t stride = bytes.size() / s.height;
+    for (uint32_t y = 0; y < s.height; ++y) ASSERT_EQ(TIFFWriteScanline(tif, bytes.data() + y * stride, y, 0), 1);
+    TIFFClose(tif);
+}
+
+Stored ReadTiffFile(const fs::path &path) {
+    Stored s;
+    TIFF *tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return s;
+    uint16_t channels = 0, bits = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &channels);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    s.channels = channels, s.bits = bits;
+    const size_t stride = size_t(s.width) * channels * (bits / 8);
+    s.bytes.resize(stride * s.height);
+    for (uint32_t y = 0; y < s.height; ++y) TIFFReadScanline(tif, s.bytes.data() + y * stride, y, 0);
+    TIFFClose(tif);
+    if (s.bits == 16) SwapSampleBytes(&s.bytes);
+    return s;
+}
+
+Stored ReadStored(const fs::path &path) {
+    if (path.extension() == ".tif") return ReadTiffFile(path);
+    return path.extension() == ".png" ? ReadPngFile(path) : ReadPnmFile(path);
+}
+
+// A run that may change only the first pixel: every other sample must come
+// back as the file held it, at its own depth.
+const std::vector<std::string> kFirstPixelOnly = {"aging", "--clock", "9", "--region", "rect:0,0,1,1"};
+
+void ExpectSameButTheFirstPixel(const Stored &want, const Stored &got) {
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    ASSERT_EQ(got.channels, want.channels);
+    ASSERT_EQ(got.bits, want.bits);
+    ASSERT_EQ(got.bytes.size(), want.bytes.size());
+    const size_t first = size_t(want.channels) * size_t(want.bits / 8);
+    size_t differ = 0;
+    for (size_t i = first; i < want.bytes.size(); ++i) differ += want.bytes[i] != got.bytes[i];
+    EXPECT_EQ(differ, 0u);
+}
+
+// 8- and 16-bit PNG, PPM, PGM and TIFF files of odd widths, interlaced or not,
+// through the tool: the samples come back exactly and at the file's depth
+// (8 bits stay 8), in the same format or the other.
+TEST_F(Cli, FilesRoundTripExactlyAtTheirOwnDepth) {
+    struct Case {
+        const char *in, *out;
+        int channels, bits;
+        uint32_t width, height;
+        bool interlaced;
+    };
+    const Case cases[] = {
+        {"rgb.ppm", "rgb.ppm", 3, 8, 37, 5, false},      {"grey.pgm", "grey.pgm", 1, 8, 3, 7, false},
+        {"rgb16.ppm", "rgb16.ppm", 3, 16, 5, 3, false},  {"grey16.pgm", "grey16.png", 1, 16, 7, 3, false},
+        {"rgb.png", "rgb.png", 3, 8, 37, 5, false},      {"rgb.png", "rgb.ppm", 3, 8, 1, 9, false},
+        {"rgb.ppm", "rgb.png", 3, 8, 6, 4, false},       {"grey.png", "grey.pgm", 1, 8, 13, 2, false},
+        {"ga.png", "ga.png", 2, 8, 5, 4, false},         {"rgba.png", "rgba.png", 4, 8, 9, 3, false},
+        {"rgba16.png", "rgba16.png", 4, 16, 3, 5, false}, {"ga16.png", "ga16.png", 2, 16, 3, 3, false},
+        {"il.png", "il.png", 3, 8, 37, 23, false},       {"il.png", "il.png", 3, 8, 37, 23, true},
+        {"il16.png", "il16.png", 2, 16, 11, 9, true},    {"il1.png", "il1.png", 1, 8, 1, 1, true},
+        {"rgb.png", "rgb.tif", 3, 8, 7, 3, false},       {"rgb16.tif", "rgb16.png", 3, 16, 5, 2, false},
+        {"grey.tif", "grey.pgm", 1, 8, 9, 4, false},     {"ga16.tif", "ga16.tif", 2, 16, 3, 3, false},
+        {"rgba.tif", "rgba.png", 4, 8, 5, 5, false},     {"rgba16.png", "rgba16.tif", 4, 16, 3, 4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " -> " + c.out + (c.interlaced ? " (interlaced)" : ""));
+        Stored want;
+        want.width = c.width, want.height = c.height, want.channels = c.channels, want.bits = c.bits;
+        want.bytes = FileSamples(size_t(c.width) * c.height * size_t(c.channels), c.bits, c.width * 31 + c.height);
+        const std::string in = std::string("in-") + c.in, out = std::string("out-") + c.out;
+        if (fs::path(c.in).extension() == ".png")
+            WritePngFile(P(in), c.width, c.height, c.channels, c.bits, c.interlaced, want.bytes);
+        else if (fs::path(c.in).extension() == ".tif")
+            WriteTiffFile(P(in), want);
+        else
+            WriteFile(P(in), PnmHeader(c.channels, c.width, c.height, c.bits) +
+                                 std::string(want.bytes.begin(), want.bytes.end()));
+        const Result r = Run(Concat(kFirstPixelOnly, {P(in), P(out)}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ExpectSameButTheFirstPixel(want, ReadStored(P(out)));
+    }
+}
+
+// libjpeg's own decoding (red first, or grey) of a file.
+Stored DecodeJpeg(const fs::path &path) {
+    Stored s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&info);
+    s.width = info.output_width, s.height = info.output_height, s.channels = info.output_components, s.bits = 8;
+    s.bytes.resize(size_t(s.width) * s.height * size_t(s.channels));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = s.bytes.data() + size_t(info.output_scanline) * s.width * size_t(s.channels);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    fclose(f);
+    return s;
+}
+
+// Colour and grey JPEGs decode to the samples libjpeg gives, whatever order
+// the tool asks the decoder for.
+TEST_F(Cli, JpegsDecodeAsTheirLibraryDecodesThem) {
+    struct Case {
+        const char *out;
+        int channels;
+        int32_t width, height;
+    };
+    const Case cases[] = {{"rgb.ppm", 3, 37, 5}, {"grey.pgm", 1, 13, 11}, {"rgb.png", 3, 1, 17}, {"grey.png", 1, 9, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.out);
+        Save("in.jpg", Noise(c.width, c.height, c.channels, 8, uint32_t(c.width)));
+        const Stored want = DecodeJpeg(P("in.jpg"));
+        ASSERT_EQ(want.channels, c.channels);
+        const Result r = Run(Concat(kFirstPixelOnly, {P("in.jpg"), P(c.out)}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ExpectSameButTheFirstPixel(want, ReadStored(P(c.out)));
+    }
+}
+
+// A bitmap argument's file that cannot be read is a file error (exit 3)
+// like any other input, not a usage error.
+TEST_F(Cli, UnreadableBitmapArgumentFilesExit3) {
+    Save("in.png", Noise(16, 12, 3, 8, 5));
+    Save("texture.png", Noise(8, 8, 1, 8, 6));
+    WriteFile(P("short.ppm"), "P6\n300 300\n255\nabc");
+    fs::create_directories(P("folder"));
+    struct Case {
+        std::string file;
+        int status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {P("missing.png"), 3, "cannot read"},
+        {P("folder"), 3, "is a directory"},
+        {P("short.ppm"), 3, "truncated PNM data"},
+        {P("texture.png"), 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const std::vector<std::string> &args :
+             {std::vector<std::string>{"canvas", "--canvas", c.file, P("in.png"), P("out.png")},
+              std::vector<std::string>{"canvas", "--canvas", c.file, "-o", P("folder"), P("in.png")}}) {
+            const Result r = Run(args);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
     }
 }
 

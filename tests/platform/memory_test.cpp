@@ -2,6 +2,7 @@
 // clean failure of every allocating operation and of bitmaps too large to hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -210,6 +211,105 @@ TEST(TooLarge, BitmapsFailCleanlyWithOutOfMemory) {
     EXPECT_EQ(memory.OutstandingBlocks(), 0);
     EXPECT_EQ(b.width(), 6);
     EXPECT_EQ(b.StoredBytes(), stored);
+}
+
+// A block grown from a few bytes past the size where blocks move to mapped
+// pages, then shrunk, keeps its bytes and its account; a refused resize
+// leaves the block as it was and still the caller's.
+TEST(ResizeMemory, KeepsContentsAndAccountAcrossEverySize) {
+    MemoryCheck memory;
+    auto *block = static_cast<uint8_t *>(PlatAllocMemory(100, 1, __LINE__, __FILE__));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < 100; ++i) block[i] = static_cast<uint8_t>(i * 7 + 1);
+    size_t filled = 100;
+    for (size_t bytes : {size_t{5000}, size_t{3} << 20, size_t{9} << 20, size_t{24} << 20, size_t{40} << 20,
+                         size_t{12} << 20, size_t{4096}}) {
+        SCOPED_TRACE(bytes);
+        auto *grown = static_cast<uint8_t *>(PlatResizeMemory(block, bytes));
+        ASSERT_NE(grown, nullptr);
+        block = grown;
+        const size_t kept = std::min(filled, bytes);
+        bool same = true;
+        for (size_t i = 0; i < kept; ++i) same = same && block[i] == static_cast<uint8_t>(i * 7 + 1);
+        EXPECT_TRUE(same);
+        for (size_t i = kept; i < bytes; ++i) block[i] = static_cast<uint8_t>(i * 7 + 1);
+        filled = bytes;
+        EXPECT_EQ(memory.OutstandingBlocks(), 1);
+        EXPECT_EQ(memory.OutstandingBytes(), static_cast<int64_t>(bytes));
+    }
+    {
+        ArmedFault fault(Fault::Alloc, 1);
+        EXPECT_EQ(PlatResizeMemory(block, size_t{16} << 20), nullptr);
+    }
+    EXPECT_EQ(PlatResizeMemory(block, 0), nullptr);
+    EXPECT_EQ(PlatResizeMemory(nullptr, 64), nullptr);
+    EXPECT_EQ(memory.OutstandingBytes(), 4096);
+    EXPECT_EQ(block[4095], static_cast<uint8_t>(4095 * 7 + 1));
+    PlatFreeMemory(block, __LINE__, __FILE__);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    EXPECT_EQ(memory.OutstandingBytes(), 0);
+}
+
+// A block filled in the stored layout becomes a bitmap's storage: the row
+// access reads it, freeing the bitmap frees it. Refused blocks stay the
+// caller's and the record stays without storage.
+TEST(AdoptBitmapStorage, TheBitmapTakesABlockInItsStoredLayout) {
+    MemoryCheck memory;
+    // 3 x 2 at 24 bits: rows of 9 bytes padded to 12, red first in storage.
+    auto *pixels = static_cast<uint8_t *>(PlatAllocMemory(24, 1, __LINE__, __FILE__));
+    ASSERT_NE(pixels, nullptr);
+    for (int i = 0; i < 24; ++i) pixels[i] = static_cast<uint8_t>(10 + i);
+    BitmapRecord b{};
+    ASSERT_EQ(PlatInitBitmapRecord(&b, 168, 3, 2, 24), RC_SUCCESS);
+    b.colorOrder = PLAT_ORDER_RGB;
+    ASSERT_EQ(PlatAdoptBitmapStorage(&b, pixels), RC_SUCCESS);
+    EXPECT_NE(b.flags & PLAT_BITMAP_ALLOCATED, 0u);
+    size_t stride = 0;
+    EXPECT_EQ(PlatGetBitmapPixels(&b, &stride), pixels);
+    EXPECT_EQ(stride, 12u);
+    {
+        fxtest::RowAccess rows(&b);
+        ASSERT_EQ(rows.Get(1), RC_SUCCESS);
+        // Second row's first pixel, stored red 22, green 23, blue 24; the row is blue first.
+        EXPECT_EQ(rows.At(0), 24u);
+        EXPECT_EQ(rows.At(1), 23u);
+        EXPECT_EQ(rows.At(2), 22u);
+    }
+    EXPECT_EQ(PlatAdoptBitmapStorage(&b, pixels), PLAT_ERR_BAD_STATE);
+    EXPECT_EQ(PlatFreeBitmap(&b), RC_SUCCESS);
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+
+    struct Refusal {
+        const char *what;
+        int32_t width, height, bits;
+        uint8_t orientation;
+        size_t bytes;
+        int code;
+    };
+    const Refusal refusals[] = {
+        {"a block shorter than the rows", 3, 2, 24, 1, 23, PLAT_ERR_INVALID_ARGUMENT},
+        // The view is 5 x 1 (16 bytes); stored on its side it is 5 rows of 4.
+        {"a turned view's stored rows", 5, 1, 24, 6, 19, PLAT_ERR_INVALID_ARGUMENT},
+        {"a palette depth", 4, 4, 8, 1, 64, PLAT_ERR_UNSUPPORTED},
+        {"no pixels", 0, 2, 24, 1, 64, RC_BAD_PARAMETER},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        void *block = PlatAllocMemory(r.bytes, 1, __LINE__, __FILE__);
+        ASSERT_NE(block, nullptr);
+        BitmapRecord record{};
+        ASSERT_EQ(PlatInitBitmapRecord(&record, 168, r.width, r.height, r.bits), RC_SUCCESS);
+        // 8 bits in blue-green-red order are palette indices.
+        if (r.bits == 8) record.colorOrder = PLAT_ORDER_BGR;
+        record.viewOrientation = r.orientation;
+        EXPECT_EQ(PlatAdoptBitmapStorage(&record, block), r.code);
+        EXPECT_EQ(record.flags & PLAT_BITMAP_ALLOCATED, 0u);
+        PlatFreeMemory(block, __LINE__, __FILE__);
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    }
+    BitmapRecord record{};
+    ASSERT_EQ(PlatInitBitmapRecord(&record, 168, 3, 2, 24), RC_SUCCESS);
+    EXPECT_EQ(PlatAdoptBitmapStorage(&record, nullptr), RC_NULL_ARGUMENT);
 }
 
 } // namespace

@@ -9,15 +9,6 @@
 namespace fxcli {
 namespace {
 
-int BitsPerPixelFor(const Image &image) {
-    const bool wide = image.bits == 16;
-    switch (image.channels) {
-    case 1: return wide ? 16 : 8;
-    case 3: return wide ? 48 : 24;
-    default: return wide ? 64 : 32;
-    }
-}
-
 // Parses "a,b,c" into numbers; false on anything else.
 bool ParseNumbers(const std::string &text, std::vector<int64_t> *out) {
     out->clear();
@@ -34,10 +25,102 @@ bool ParseNumbers(const std::string &text, std::vector<int64_t> *out) {
     }
 }
 
+// One pixel's samples of a stored row as grey (2R + 5G + B) / 8, or as
+// they are; then scaled from one depth to the other as ConvertDepth does.
+template <typename From, typename To>
+void ConvertRow(const From *src, size_t width, int step, bool grey, int outStep, To *dst) {
+    for (size_t x = 0; x < width; ++x, src += step, dst += outStep) {
+        uint32_t v[4];
+        if (grey) v[0] = (2u * src[2] + 5u * src[1] + src[0]) / 8u;
+        else
+            for (int s = 0; s < step; ++s) v[s] = src[s];
+        for (int s = 0; s < outStep; ++s) {
+            uint32_t out = v[s];
+            if (sizeof(From) < sizeof(To)) out = out * 257u;
+            else if (sizeof(From) > sizeof(To)) out = (out * 255u + 32767u) / 65535u;
+            dst[s] = static_cast<To>(out);
+        }
+    }
+}
+
 } // namespace
 
+int BitsPerPixelFor(int channels, int bits) {
+    const bool wide = bits == 16;
+    switch (channels) {
+    case 1: return wide ? 16 : 8;
+    case 3: return wide ? 48 : 24;
+    default: return wide ? 64 : 32;
+    }
+}
+
+int ConvertPicture(Picture *picture, bool grey, int depth) {
+    BitmapRecord &from = picture->bitmap;
+    const int step = from.bitsPerPixel == 8 || from.bitsPerPixel == 16 ? 1
+                     : from.bitsPerPixel == 24 || from.bitsPerPixel == 48 ? 3 : 4;
+    const bool toGrey = grey && step > 1;
+    const int bits = depth ? depth : picture->bits;
+    if (!toGrey && bits == picture->bits) return RC_SUCCESS;
+    const int channels = toGrey ? 1 : picture->channels;
+    const int outStep = toGrey ? 1 : step;
+    BitmapRecord to{};
+    int rc = PlatCreateBitmap(&to, PLAT_BITMAP_RECORD_SIZE, PLAT_MEMORY_CONVENTIONAL, from.width, from.height,
+                              BitsPerPixelFor(outStep == 4 ? 4 : channels, bits),
+                              outStep == 1 ? PLAT_ORDER_GRAY : PLAT_ORDER_BGR, nullptr, 1, 0, 0);
+    if (rc != RC_SUCCESS) return rc;
+    size_t inStride = 0, outStride = 0;
+    const uint8_t *in = PlatGetBitmapPixels(&from, &inStride);
+    uint8_t *out = PlatGetBitmapPixels(&to, &outStride);
+    const size_t w = size_t(from.width);
+    for (int32_t y = 0; y < from.height; ++y) {
+        const uint8_t *s = in + size_t(y) * inStride;
+        uint8_t *d = out + size_t(y) * outStride;
+        const bool wideIn = picture->bits == 16, wideOut = bits == 16;
+        if (wideIn && wideOut)
+            ConvertRow(reinterpret_cast<const uint16_t *>(s), w, step, toGrey, outStep, reinterpret_cast<uint16_t *>(d));
+        else if (wideIn)
+            ConvertRow(reinterpret_cast<const uint16_t *>(s), w, step, toGrey, outStep, d);
+        else if (wideOut)
+            ConvertRow(s, w, step, toGrey, outStep, reinterpret_cast<uint16_t *>(d));
+        else
+            ConvertRow(s, w, step, toGrey, outStep, d);
+    }
+    picture->TakeBitmap(&to);
+    picture->channels = channels;
+    picture->bits = bits;
+    return RC_SUCCESS;
+}
+
+void SetWrittenChannels(Picture *picture, int fileChannels) {
+    const BitmapRecord &b = picture->bitmap;
+    const bool wide = b.bitsPerPixel == 16 || b.bitsPerPixel == 48 || b.bitsPerPixel == 64;
+    const int step = b.bitsPerPixel / (wide ? 16 : 8);
+    picture->bits = wide ? 16 : 8;
+    picture->channels = step == 1 ? 1 : step == 3 ? 3 : 4;
+    if (fileChannels != 2 || step != 4) return;
+    // Back to grey + alpha when the effect left every pixel grey.
+    size_t stride = 0;
+    const uint8_t *pixels = PlatGetBitmapPixels(&picture->bitmap, &stride);
+    const size_t w = size_t(b.width);
+    for (int32_t y = 0; y < b.height; ++y) {
+        const uint8_t *row = pixels + size_t(y) * stride;
+        for (size_t x = 0; x < w; ++x) {
+            bool grey;
+            if (wide) {
+                const auto *p = reinterpret_cast<const uint16_t *>(row) + 4 * x;
+                grey = p[0] == p[1] && p[1] == p[2];
+            } else {
+                const uint8_t *p = row + 4 * x;
+                grey = p[0] == p[1] && p[1] == p[2];
+            }
+            if (!grey) return;
+        }
+    }
+    picture->channels = 2;
+}
+
 int ImageToBitmap(const Image &image, BitmapRecord *bitmap) {
-    const int bpp = BitsPerPixelFor(image);
+    const int bpp = BitsPerPixelFor(image.channels, image.bits);
     int rc = PlatCreateBitmap(bitmap, PLAT_BITMAP_RECORD_SIZE, PLAT_MEMORY_CONVENTIONAL, image.width,
                               image.height, bpp, image.channels == 1 ? PLAT_ORDER_GRAY : PLAT_ORDER_BGR,
                               nullptr, 1, 0, 0);
@@ -126,18 +209,6 @@ void ConvertDepth(Image *image, int bits) {
     for (uint16_t &s : image->samples)
         s = bits == 16 ? static_cast<uint16_t>(s * 257u) : static_cast<uint16_t>((s * 255u + 32767u) / 65535u);
     image->bits = bits;
-}
-
-void ConvertToGrey(Image *image) {
-    if (image->channels == 1) return;
-    const size_t n = size_t(image->width) * size_t(image->height);
-    const size_t c = size_t(image->channels);
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t *p = image->samples.data() + i * c;
-        image->samples[i] = c <= 2 ? p[0] : static_cast<uint16_t>((2u * p[0] + 5u * p[1] + p[2]) / 8u);
-    }
-    image->samples.resize(n);
-    image->channels = 1;
 }
 
 bool SetRegion(const std::string &text, uint64_t maxPixels, BitmapRecord *bitmap, std::string *error) {

@@ -20,9 +20,15 @@ int BitmapToImage(BitmapRecord *bitmap, const Image &like, Image *image);
 
 // Samples scaled to 8 or 16 bits (x 257 up, rounded down to the nearest).
 void ConvertDepth(Image *image, int bits);
-// Grey level (2R + 5G + B) / 8 as the library computes it; alpha is dropped
-// so that the effect sees a grey bitmap.
-void ConvertToGrey(Image *image);
+// The picture's bitmap made grey (level (2R + 5G + B) / 8 as the library
+// computes it; alpha is dropped so that the effect sees a grey bitmap) and
+// then of depth bits (0: as it is), as ConvertDepth scales samples. Returns
+// a result code; the picture is unchanged unless RC_SUCCESS.
+int ConvertPicture(Picture *picture, bool grey, int depth);
+// Sets channels and bits for writing the picture's bitmap back: grey,
+// colour, or colour + alpha, and grey + alpha again (fileChannels 2) while
+// every pixel is still grey.
+void SetWrittenChannels(Picture *picture, int fileChannels);
 
 // "rect:X,Y,W,H", "ellipse:X,Y,W,H", "polygon:X1,Y1,X2,Y2,..." or
 // "mask:FILE" (same size as the image, nonzero inside), attached to the bitmap.

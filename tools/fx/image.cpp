@@ -5,11 +5,15 @@
 // its state in a struct owned by the caller and does its setjmp in a small
 // function that holds no C++ object of its own, so none is skipped.
 //
-// Readers store rows as they arrive, never the declared size up front: a
-// short file that claims a huge picture fails at about its own size. They
-// never seek, so a pipe will do as input.
+// PNG, JPEG and PPM/PGM are decoded straight into the bitmap an effect
+// works on and encoded from it, 8-bit files in 8 bits. Readers store rows
+// as they arrive, never the declared size up front: a short file that
+// claims a huge picture fails at about its own size. They never seek, so a
+// pipe will do as input.
 #include "image.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -25,7 +29,9 @@
 #include <jerror.h>
 #include <png.h>
 
+#include "bitmap.h"
 #include "image_formats.h"
+#include "rows.h"
 
 namespace fxcli {
 namespace {
@@ -71,10 +77,11 @@ struct PngState {
     bool tooLarge = false, cancelled = false;
     uint32_t width = 0, height = 0;
     int channels = 0, bits = 0;
+    Picture *picture = nullptr;
+    RowBlock *rows = nullptr;
+    std::vector<uint8_t> passes; // an interlaced file's seven reduced images, one after another
+    StoredRows source;
     std::vector<uint8_t> row;
-    Image *image = nullptr;
-    std::vector<uint16_t> passes; // an interlaced file's seven reduced images, one after another
-    const Image *source = nullptr;
 };
 
 void PngError(png_structp png, png_const_charp message) {
@@ -90,20 +97,6 @@ bool PngOutOfMemory(const PngState &s) {
     return !s.tooLarge && !s.cancelled && (s.message.empty() || s.message == "Out of memory");
 }
 
-// Appends one decoded row of `count` pixels to out.
-void AppendPngRow(const PngState &s, uint32_t count, std::vector<uint16_t> *out) {
-    const size_t n = size_t{count} * static_cast<size_t>(s.channels);
-    const size_t at = out->size();
-    out->resize(at + n);
-    uint16_t *dst = out->data() + at;
-    const uint8_t *src = s.row.data();
-    if (s.bits == 16) {
-        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
-    } else {
-        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
-    }
-}
-
 bool PngReadBody(PngState *s) {
     if (setjmp(png_jmpbuf(s->png))) return false;
     png_init_io(s->png, s->file);
@@ -111,31 +104,39 @@ bool PngReadBody(PngState *s) {
     png_read_info(s->png, s->info);
     const uint32_t w = png_get_image_width(s->png, s->info);
     const uint32_t h = png_get_image_height(s->png, s->info);
+    s->width = w, s->height = h;
     if (uint64_t{w} * h > s->maxPixels || w == 0 || h == 0) {
-        s->width = w, s->height = h, s->tooLarge = true;
+        s->tooLarge = true;
         return false;
     }
     const int type = png_get_color_type(s->png, s->info);
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s->png, s->info, PNG_INFO_tRNS);
+    const bool grey = (type & PNG_COLOR_MASK_COLOR) == 0;
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
     if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(s->png, s->info) < 8)
         png_set_expand_gray_1_2_4_to_8(s->png);
     if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
+    // Straight into the bitmap's layout: blue first, grey + alpha as colour,
+    // 16-bit samples in the machine's order.
+    if (grey && alpha) png_set_gray_to_rgb(s->png);
+    png_set_bgr(s->png);
+    if (kLittleEndian) png_set_swap(s->png);
     png_charp iccName = nullptr;
     int iccCompression = 0;
     png_bytep icc = nullptr;
     png_uint_32 iccSize = 0;
     if (png_get_iCCP(s->png, s->info, &iccName, &iccCompression, &icc, &iccSize) && icc && iccSize)
-        s->image->icc.assign(icc, icc + iccSize);
+        s->picture->icc.assign(icc, icc + iccSize);
     // No interlace handling: an interlaced file's passes arrive as the small
     // images they are, and only a complete file is spread into the picture.
     const bool interlaced = png_get_interlace_type(s->png, s->info) != PNG_INTERLACE_NONE;
     png_read_update_info(s->png, s->info);
-    s->width = w, s->height = h;
-    s->channels = png_get_channels(s->png, s->info);
+    s->channels = grey ? (alpha ? 2 : 1) : (alpha ? 4 : 3);
     s->bits = png_get_bit_depth(s->png, s->info);
-    s->image->width = static_cast<int32_t>(w);
-    s->image->height = static_cast<int32_t>(h);
-    s->row.resize(png_get_rowbytes(s->png, s->info));
+    const int step = png_get_channels(s->png, s->info);
+    s->rows->Start(w, h, step * s->bits);
+    const size_t pixel = s->rows->PixelBytes();
+    if (interlaced) s->row.resize(png_get_rowbytes(s->png, s->info));
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
         const uint32_t cols = interlaced ? PNG_PASS_COLS(w, pass) : w;
         const uint32_t rows = interlaced ? PNG_PASS_ROWS(h, pass) : h;
@@ -145,8 +146,13 @@ bool PngReadBody(PngState *s) {
                 s->cancelled = true;
                 return false;
             }
-            png_read_row(s->png, s->row.data(), nullptr);
-            AppendPngRow(*s, cols, interlaced ? &s->passes : &s->image->samples);
+            if (interlaced) {
+                // The decoder may fill a whole row's width even for a pass.
+                png_read_row(s->png, s->row.data(), nullptr);
+                s->passes.insert(s->passes.end(), s->row.begin(), s->row.begin() + ptrdiff_t(size_t{cols} * pixel));
+            } else {
+                png_read_row(s->png, s->rows->Row(y), nullptr);
+            }
         }
     }
     png_read_end(s->png, nullptr);
@@ -155,28 +161,29 @@ bool PngReadBody(PngState *s) {
 
 // The reduced images of the seven passes into their places in the picture.
 void SpreadPasses(PngState *s) {
-    const size_t c = static_cast<size_t>(s->channels);
-    s->image->samples.resize(size_t{s->width} * s->height * c);
-    const uint16_t *src = s->passes.data();
+    const size_t pixel = s->rows->PixelBytes();
+    s->rows->Row(s->height - 1);
+    const uint8_t *src = s->passes.data();
     for (int pass = 0; pass < 7; ++pass) {
         const uint32_t cols = PNG_PASS_COLS(s->width, pass), rows = PNG_PASS_ROWS(s->height, pass);
         if (cols == 0 || rows == 0) continue;
-        for (uint32_t y = 0; y < rows; ++y)
-            for (uint32_t x = 0; x < cols; ++x, src += c) {
-                const size_t at = (size_t{PNG_ROW_FROM_PASS_ROW(y, pass)} * s->width + PNG_COL_FROM_PASS_COL(x, pass)) * c;
-                for (size_t k = 0; k < c; ++k) s->image->samples[at + k] = src[k];
-            }
+        for (uint32_t y = 0; y < rows; ++y) {
+            uint8_t *row = s->rows->Row(PNG_ROW_FROM_PASS_ROW(y, pass));
+            for (uint32_t x = 0; x < cols; ++x, src += pixel)
+                std::memcpy(row + size_t{PNG_COL_FROM_PASS_COL(x, pass)} * pixel, src, pixel);
+        }
     }
-    std::vector<uint16_t>().swap(s->passes);
+    std::vector<uint8_t>().swap(s->passes);
 }
 
-bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-             std::string *error) {
+bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+             Picture *picture, std::string *error) {
     PngState s;
     s.file = file;
     s.maxPixels = maxPixels;
     s.cancel = cancel;
-    s.image = image;
+    s.picture = picture;
+    s.rows = rows;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     bool ok;
@@ -188,6 +195,8 @@ bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, CancelChec
         throw;
     }
     png_destroy_read_struct(&s.png, &s.info, nullptr);
+    picture->width = static_cast<int32_t>(std::min<uint32_t>(s.width, 0x7FFFFFFF));
+    picture->height = static_cast<int32_t>(std::min<uint32_t>(s.height, 0x7FFFFFFF));
     if (!ok && PngOutOfMemory(s)) throw std::bad_alloc();
     if (s.tooLarge) return CheckSize(path, s.width, s.height, maxPixels, error);
     if (s.cancelled) {
@@ -198,10 +207,16 @@ bool ReadPng(const std::string &path, FILE *file, uint64_t maxPixels, CancelChec
         *error = path + ": corrupt or truncated PNG (" + s.message + ")";
         return false;
     }
-    image->channels = s.channels;
-    image->bits = s.bits;
+    picture->channels = s.channels;
+    picture->bits = s.bits;
     return true;
 }
+
+// zlib level 6 with every filter tried on each row (libpng's own choice):
+// the lower levels and single filters save up to a third of the encoding
+// time but make photographs a tenth and flat graphics up to three times
+// larger.
+constexpr int kPngLevel = 6;
 
 bool PngWriteBody(PngState *s) {
     if (setjmp(png_jmpbuf(s->png))) return false;
@@ -210,46 +225,53 @@ bool PngWriteBody(PngState *s) {
                                       PNG_COLOR_TYPE_RGB_ALPHA};
     png_set_IHDR(s->png, s->info, s->width, s->height, s->bits, kTypes[s->channels], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!s->source->icc.empty()) {
+    png_set_compression_level(s->png, kPngLevel);
+    png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    const std::vector<uint8_t> &icc = s->picture->icc;
+    if (!icc.empty()) {
         // A profile libpng finds unfit for the picture (a colour profile on a
         // grey one) is left out with a warning instead of failing the write.
         png_set_benign_errors(s->png, 1);
-        png_set_iCCP(s->png, s->info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, s->source->icc.data(),
-                     static_cast<png_uint_32>(s->source->icc.size()));
+        png_set_iCCP(s->png, s->info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, icc.data(),
+                     static_cast<png_uint_32>(icc.size()));
     }
     png_write_info(s->png, s->info);
-    const size_t n = size_t{s->width} * static_cast<size_t>(s->channels);
+    if (s->channels >= 3) png_set_bgr(s->png);
+    if (s->bits == 16 && kLittleEndian) png_set_swap(s->png);
+    const StoredRows &r = s->source;
     for (uint32_t y = 0; y < s->height; ++y) {
         // A cancel stops the encoder between rows instead of after the last.
         if (s->cancel && s->cancel()) {
             s->cancelled = true;
             return false;
         }
-        const uint16_t *src = s->source->samples.data() + n * y;
-        if (s->bits == 16) {
-            for (size_t i = 0; i < n; ++i) {
-                s->row[2 * i] = static_cast<uint8_t>(src[i] >> 8);
-                s->row[2 * i + 1] = static_cast<uint8_t>(src[i]);
+        const uint8_t *src = r.pixels + size_t{y} * r.stride;
+        if (s->channels == 2) {
+            // Grey + alpha from a bitmap that holds it as colour.
+            const size_t bytes = r.wide ? 2 : 1;
+            for (size_t x = 0; x < s->width; ++x) {
+                std::memcpy(&s->row[(2 * x) * bytes], src + (4 * x) * bytes, bytes);
+                std::memcpy(&s->row[(2 * x + 1) * bytes], src + (4 * x + 3) * bytes, bytes);
             }
-        } else {
-            for (size_t i = 0; i < n; ++i) s->row[i] = static_cast<uint8_t>(src[i]);
+            src = s->row.data();
         }
-        png_write_row(s->png, s->row.data());
+        png_write_row(s->png, src);
     }
     png_write_end(s->png, nullptr);
     return true;
 }
 
-bool WritePng(FILE *file, const Image &image, CancelCheck cancel, std::string *message) {
+bool WritePng(FILE *file, Picture *picture, CancelCheck cancel, std::string *message) {
     PngState s;
     s.file = file;
     s.cancel = cancel;
-    s.source = &image;
-    s.width = static_cast<uint32_t>(image.width);
-    s.height = static_cast<uint32_t>(image.height);
-    s.channels = image.channels;
-    s.bits = image.bits;
-    s.row.resize(size_t{s.width} * static_cast<size_t>(s.channels) * (s.bits == 16 ? 2 : 1));
+    s.picture = picture;
+    s.source = RowsOf(picture);
+    s.width = static_cast<uint32_t>(picture->bitmap.width);
+    s.height = static_cast<uint32_t>(picture->bitmap.height);
+    s.channels = picture->channels;
+    s.bits = picture->bits;
+    if (s.channels == 2) s.row.resize(size_t{s.width} * 2 * (s.bits == 16 ? 2 : 1));
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     const bool ok = s.png && s.info && PngWriteBody(&s);
@@ -286,8 +308,8 @@ struct JpegReadState {
     CancelCheck cancel = nullptr;
     bool tooLarge = false, unsupported = false, cancelled = false;
     int orientation = 1;
-    std::vector<uint8_t> row, icc;
-    Image *image = nullptr;
+    std::vector<uint8_t> icc;
+    RowBlock *rows = nullptr;
 };
 
 // The decoder's copy of the profile into ours; the copy is freed either way.
@@ -301,6 +323,8 @@ void TakeProfile(JOCTET *icc, unsigned int size, std::vector<uint8_t> *out) {
     free(icc);
 }
 
+// Both directions keep the library's default accurate integer DCT: the fast
+// one moves decoded pixels, which the effects would then see.
 bool JpegReadBody(JpegReadState *s, FILE *file) {
     if (setjmp(s->error.jump)) return false;
     jpeg_create_decompress(&s->info);
@@ -321,40 +345,33 @@ bool JpegReadBody(JpegReadState *s, FILE *file) {
     if (s->info.jpeg_color_space == JCS_GRAYSCALE) {
         s->info.out_color_space = JCS_GRAYSCALE;
     } else if (s->info.jpeg_color_space == JCS_YCbCr || s->info.jpeg_color_space == JCS_RGB) {
-        s->info.out_color_space = JCS_RGB;
+        s->info.out_color_space = JCS_EXT_BGR; // the bitmap's order, from the decoder itself
     } else {
         s->unsupported = true;
         return false;
     }
-    s->image->width = static_cast<int32_t>(w);
-    s->image->height = static_cast<int32_t>(h);
     // A multi-scan file is taken in whole here, into the decoder's own
     // coefficient buffer for the declared size.
     jpeg_start_decompress(&s->info);
-    const size_t rowBytes = size_t{s->info.output_width} * static_cast<size_t>(s->info.output_components);
-    s->row.resize(rowBytes);
+    s->rows->Start(s->info.output_width, s->info.output_height, 8 * s->info.output_components);
     while (s->info.output_scanline < s->info.output_height) {
         if (s->cancel && s->cancel()) {
             s->cancelled = true;
             return false;
         }
-        JSAMPROW row = s->row.data();
+        JSAMPROW row = s->rows->Row(s->info.output_scanline);
         jpeg_read_scanlines(&s->info, &row, 1);
-        std::vector<uint16_t> &samples = s->image->samples;
-        const size_t at = samples.size();
-        samples.resize(at + rowBytes);
-        for (size_t i = 0; i < rowBytes; ++i) samples[at + i] = s->row[i];
     }
     jpeg_finish_decompress(&s->info);
     return true;
 }
 
-bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, bool autoOrient,
-              Image *image, std::string *error) {
+bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+              Picture *picture, int *orientation, std::string *error) {
     JpegReadState s;
     s.maxPixels = maxPixels;
     s.cancel = cancel;
-    s.image = image;
+    s.rows = rows;
     s.info.err = jpeg_std_error(&s.error.mgr);
     s.error.mgr.error_exit = JpegExit;
     s.error.mgr.emit_message = JpegMessage;
@@ -371,6 +388,8 @@ bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     const bool outOfMemory = !ok && s.error.mgr.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_decompress(&s.info);
     if (outOfMemory) throw std::bad_alloc();
+    picture->width = static_cast<int32_t>(w);
+    picture->height = static_cast<int32_t>(h);
     if (s.tooLarge) return CheckSize(path, w, h, maxPixels, error);
     if (s.unsupported) {
         *error = path + ": unsupported JPEG colour space (only grey and RGB)";
@@ -384,10 +403,10 @@ bool ReadJpeg(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
         *error = path + ": corrupt or truncated JPEG (" + s.error.message + ")";
         return false;
     }
-    image->channels = components;
-    image->bits = 8;
-    image->icc = std::move(s.icc);
-    if (autoOrient) ApplyOrientation(s.orientation, image);
+    picture->channels = components;
+    picture->bits = 8;
+    picture->icc = std::move(s.icc);
+    *orientation = s.orientation;
     return true;
 }
 
@@ -398,46 +417,56 @@ struct JpegWriteState {
     std::vector<uint8_t> row;
 };
 
-bool JpegWriteBody(JpegWriteState *s, FILE *file, const Image &image, int quality, CancelCheck cancel) {
+bool JpegWriteBody(JpegWriteState *s, FILE *file, const Picture &picture, const StoredRows &r, int quality,
+                   CancelCheck cancel) {
     if (setjmp(s->error.jump)) return false;
     jpeg_create_compress(&s->info);
     jpeg_stdio_dest(&s->info, file);
-    const bool grey = image.channels <= 2;
-    s->info.image_width = static_cast<JDIMENSION>(image.width);
-    s->info.image_height = static_cast<JDIMENSION>(image.height);
-    s->info.input_components = grey ? 1 : 3;
-    s->info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    const bool grey = picture.channels <= 2;
+    // 8-bit grey and colour go to the encoder as stored (blue first, a
+    // fourth sample skipped); the rest through one row of 8-bit samples.
+    const bool direct = !r.wide && (grey ? r.step == 1 : true);
+    s->info.image_width = static_cast<JDIMENSION>(picture.bitmap.width);
+    s->info.image_height = static_cast<JDIMENSION>(picture.bitmap.height);
+    s->info.input_components = grey ? 1 : direct ? r.step : 3;
+    s->info.in_color_space = grey ? JCS_GRAYSCALE : s->info.input_components == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(&s->info);
     jpeg_set_quality(&s->info, quality, TRUE);
     jpeg_start_compress(&s->info, TRUE);
-    if (!image.icc.empty())
-        jpeg_write_icc_profile(&s->info, image.icc.data(), static_cast<unsigned int>(image.icc.size()));
-    const int out = grey ? 1 : 3;
-    const int shift = image.bits == 16 ? 8 : 0;
-    s->row.resize(size_t(image.width) * size_t(out));
-    for (int32_t y = 0; y < image.height; ++y) {
+    if (!picture.icc.empty())
+        jpeg_write_icc_profile(&s->info, picture.icc.data(), static_cast<unsigned int>(picture.icc.size()));
+    const size_t w = size_t(picture.bitmap.width), out = grey ? 1 : 3, step = size_t(r.step);
+    if (!direct) s->row.resize(w * out);
+    for (int32_t y = 0; y < picture.bitmap.height; ++y) {
         if (cancel && cancel()) {
             s->cancelled = true;
             return false;
         }
-        const uint16_t *src = image.samples.data() + size_t(y) * size_t(image.width) * size_t(image.channels);
-        for (int32_t x = 0; x < image.width; ++x)
-            for (int c = 0; c < out; ++c)
-                s->row[size_t(x) * size_t(out) + size_t(c)] =
-                    static_cast<uint8_t>(src[size_t(x) * size_t(image.channels) + size_t(c)] >> shift);
-        JSAMPROW row = s->row.data();
+        const uint8_t *src = r.pixels + size_t(y) * r.stride;
+        JSAMPROW row = const_cast<JSAMPROW>(src);
+        if (!direct) {
+            // 16-bit samples keep their high byte.
+            for (size_t x = 0; x < w; ++x)
+                for (size_t c = 0; c < out; ++c) {
+                    const size_t i = x * step + c;
+                    s->row[x * out + c] =
+                        r.wide ? static_cast<uint8_t>(reinterpret_cast<const uint16_t *>(src)[i] >> 8) : src[i];
+                }
+            row = s->row.data();
+        }
         jpeg_write_scanlines(&s->info, &row, 1);
     }
     jpeg_finish_compress(&s->info);
     return true;
 }
 
-bool WriteJpeg(FILE *file, const Image &image, int quality, CancelCheck cancel, std::string *message) {
+bool WriteJpeg(FILE *file, Picture *picture, int quality, CancelCheck cancel, std::string *message) {
+    const StoredRows rows = RowsOf(picture);
     JpegWriteState s;
     s.info.err = jpeg_std_error(&s.error.mgr);
     s.error.mgr.error_exit = JpegExit;
     s.error.message[0] = '\0';
-    const bool ok = JpegWriteBody(&s, file, image, quality, cancel);
+    const bool ok = JpegWriteBody(&s, file, *picture, rows, quality, cancel);
     const bool outOfMemory = !ok && s.error.mgr.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_compress(&s.info);
     if (outOfMemory) throw std::bad_alloc();
@@ -467,8 +496,27 @@ int64_t PnmNumber(FILE *file) {
     return v;
 }
 
-bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-             std::string *error) {
+// A row as the file holds it (big-endian when wide) turned into the
+// bitmap's samples in place: scaled to the full range when the file's
+// maximum is another, red and blue exchanged. False when a sample exceeds
+// the maximum.
+template <typename T>
+bool PnmRowToStored(T *row, size_t count, int channels, uint32_t maxval) {
+    constexpr uint32_t kFull = sizeof(T) == 2 ? 65535 : 255;
+    if (sizeof(T) == 2 && kLittleEndian)
+        for (size_t i = 0; i < count; ++i) row[i] = static_cast<T>(row[i] >> 8 | row[i] << 8);
+    if (maxval != kFull)
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t v = row[i];
+            if (v > maxval) return false;
+            row[i] = static_cast<T>((v * kFull + maxval / 2) / maxval);
+        }
+    if (channels == 3) SwapRedBlue(row, count / 3, 3);
+    return true;
+}
+
+bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+             Picture *picture, std::string *error) {
     char magic[2];
     if (fread(magic, 1, 2, file) != 2) {
         *error = path + ": truncated PNM header";
@@ -489,66 +537,77 @@ bool ReadPnm(const std::string &path, FILE *file, uint64_t maxPixels, CancelChec
         return false;
     }
     if (!CheckSize(path, uint64_t(w), uint64_t(h), maxPixels, error)) return false;
-    image->width = static_cast<int32_t>(w);
-    image->height = static_cast<int32_t>(h);
+    picture->width = static_cast<int32_t>(w);
+    picture->height = static_cast<int32_t>(h);
     const bool wide = maxval > 255;
-    const size_t count = size_t(w) * size_t(channels);
-    std::vector<uint8_t> raw(count * (wide ? 2 : 1));
-    const uint32_t full = wide ? 65535 : 255;
-    for (int64_t y = 0; y < h; ++y) {
+    const size_t count = size_t(w) * size_t(channels), bytes = count * (wide ? 2 : 1);
+    rows->Start(uint32_t(w), uint32_t(h), channels * (wide ? 16 : 8));
+    for (uint32_t y = 0; y < uint32_t(h); ++y) {
         if (cancel && cancel()) {
             *error = path + ": cancelled";
             return false;
         }
-        if (fread(raw.data(), 1, raw.size(), file) != raw.size()) {
+        uint8_t *row = rows->Row(y);
+        if (fread(row, 1, bytes, file) != bytes) {
             *error = path + ": truncated PNM data";
             return false;
         }
-        const size_t at = image->samples.size();
-        image->samples.resize(at + count);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t v = wide ? uint32_t(raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
-            if (v > uint32_t(maxval)) {
-                *error = path + ": corrupt PNM data (a sample above the maximum " + std::to_string(maxval) + ")";
-                return false;
-            }
-            if (uint32_t(maxval) != full) v = (v * full + uint32_t(maxval) / 2) / uint32_t(maxval);
-            image->samples[at + i] = static_cast<uint16_t>(v);
+        const bool fits = wide ? PnmRowToStored(reinterpret_cast<uint16_t *>(row), count, channels, uint32_t(maxval))
+                               : PnmRowToStored(row, count, channels, uint32_t(maxval));
+        if (!fits) {
+            *error = path + ": corrupt PNM data (a sample above the maximum " + std::to_string(maxval) + ")";
+            return false;
         }
     }
-    image->channels = channels;
-    image->bits = wide ? 16 : 8;
+    picture->channels = channels;
+    picture->bits = wide ? 16 : 8;
     return true;
 }
 
-bool WritePnm(FILE *file, const Image &image, bool grey, CancelCheck cancel, std::string *message) {
-    const int out = grey ? 1 : 3;
-    const bool wide = image.bits == 16;
-    fprintf(file, "P%c\n%d %d\n%u\n", grey ? '5' : '6', image.width, image.height, wide ? 65535u : 255u);
-    std::vector<uint8_t> row(size_t(image.width) * size_t(out) * (wide ? 2 : 1));
-    for (int32_t y = 0; y < image.height; ++y) {
+// One output row from a stored one: grey (from grey, grey + alpha or colour
+// by (2R + 5G + B) / 8) or RGB, big-endian when wide.
+template <typename T>
+void PnmRowFromStored(const T *src, size_t width, size_t step, bool toGrey, bool greyPixels, T *dst) {
+    for (size_t x = 0; x < width; ++x, src += step) {
+        if (toGrey) {
+            *dst++ = greyPixels ? src[0] : static_cast<T>((2u * src[2] + 5u * src[1] + src[0]) / 8u);
+        } else if (greyPixels) {
+            dst[0] = dst[1] = dst[2] = src[0];
+            dst += 3;
+        } else {
+            dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
+            dst += 3;
+        }
+    }
+}
+
+bool WritePnm(FILE *file, Picture *picture, bool grey, CancelCheck cancel, std::string *message) {
+    const StoredRows r = RowsOf(picture);
+    const int32_t width = picture->bitmap.width, height = picture->bitmap.height;
+    const size_t out = grey ? 1 : 3;
+    // Grey and grey + alpha pictures hold equal samples; the grey is any of them.
+    const bool greyPixels = picture->channels <= 2;
+    fprintf(file, "P%c\n%d %d\n%u\n", grey ? '5' : '6', width, height, r.wide ? 65535u : 255u);
+    const size_t bytes = size_t(width) * out * (r.wide ? 2 : 1);
+    std::vector<uint8_t> row(bytes);
+    for (int32_t y = 0; y < height; ++y) {
         if (cancel && cancel()) {
             *message = "cancelled";
             return false;
         }
-        const uint16_t *src = image.samples.data() + size_t(y) * size_t(image.width) * size_t(image.channels);
-        size_t k = 0;
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint16_t *p = src + size_t(x) * size_t(image.channels);
-            uint32_t v[3];
-            if (image.channels <= 2) {
-                v[0] = v[1] = v[2] = p[0];
-            } else if (grey) {
-                v[0] = (2u * p[0] + 5u * p[1] + p[2]) / 8u;
-            } else {
-                v[0] = p[0], v[1] = p[1], v[2] = p[2];
-            }
-            for (int c = 0; c < out; ++c) {
-                if (wide) row[k++] = static_cast<uint8_t>(v[c] >> 8);
-                row[k++] = static_cast<uint8_t>(v[c]);
-            }
+        const uint8_t *src = r.pixels + size_t(y) * r.stride;
+        const uint8_t *data = row.data();
+        if (r.step == 1 && grey && !r.wide) {
+            data = src; // as stored
+        } else if (r.wide) {
+            auto *dst = reinterpret_cast<uint16_t *>(row.data());
+            PnmRowFromStored(reinterpret_cast<const uint16_t *>(src), size_t(width), size_t(r.step), grey, greyPixels, dst);
+            if (kLittleEndian)
+                for (size_t i = 0; i < bytes / 2; ++i) dst[i] = static_cast<uint16_t>(dst[i] >> 8 | dst[i] << 8);
+        } else {
+            PnmRowFromStored(src, size_t(width), size_t(r.step), grey, greyPixels, row.data());
         }
-        if (fwrite(row.data(), 1, row.size(), file) != row.size()) {
+        if (fwrite(data, 1, bytes, file) != bytes) {
             *message = std::strerror(errno);
             return false;
         }
@@ -583,33 +642,6 @@ int ExifOrientation(const uint8_t *data, size_t size) {
     return 1;
 }
 
-void ApplyOrientation(int orientation, Image *image) {
-    if (orientation < 2 || orientation > 8) return;
-    const size_t w = size_t(image->width), h = size_t(image->height), c = size_t(image->channels);
-    // Orientations 5 to 8 store the picture on its side.
-    const bool turned = orientation >= 5;
-    const size_t ow = turned ? h : w, oh = turned ? w : h;
-    std::vector<uint16_t> out(image->samples.size());
-    for (size_t y = 0; y < oh; ++y)
-        for (size_t x = 0; x < ow; ++x) {
-            // The stored pixel shown at (x, y).
-            size_t sx = x, sy = y;
-            switch (orientation) {
-            case 2: sx = w - 1 - x; break;
-            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-            case 4: sy = h - 1 - y; break;
-            case 5: sx = y, sy = x; break;
-            case 6: sx = y, sy = h - 1 - x; break;
-            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-            case 8: sx = w - 1 - y, sy = x; break;
-            }
-            std::memcpy(&out[(y * ow + x) * c], &image->samples[(sy * w + sx) * c], c * sizeof(uint16_t));
-        }
-    image->samples.swap(out);
-    image->width = static_cast<int32_t>(ow);
-    image->height = static_cast<int32_t>(oh);
-}
-
 std::string FormatName(const std::string &name) {
     const std::string e = Lower(name);
     if (e == "png" || e == "ppm" || e == "pgm" || e == "pnm" || e == "webp") return e;
@@ -624,9 +656,58 @@ const char *OutputFormatList() { return "png, jpeg, ppm, pgm, tiff, webp"; }
 
 bool KnownOutputExtension(const std::string &path) { return !FormatOfPath(path).empty(); }
 
-bool ReadImage(const std::string &name, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel,
-               bool autoOrient) {
-    *image = Image{};
+namespace {
+
+// The stored picture of an Exif orientation turned into the one to be seen:
+// the bitmap's view set to the one that undoes it, then copied upright. The
+// view numbers name the turn that gives the view, Exif's the turn the
+// stored picture needs, so the two quarter turns trade places.
+void Orient(int orientation, Picture *picture) {
+    if (orientation < 2 || orientation > 8) return;
+    const int view = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+    BitmapRecord &b = picture->bitmap;
+    int rc = PlatChangeOrientation(nullptr, &b, PLAT_BITMAP_RECORD_SIZE, view, 0);
+    BitmapRecord upright{};
+    if (rc == RC_SUCCESS) rc = PlatCopyBitmapRect(&upright, &b, PLAT_BITMAP_RECORD_SIZE, 0, 0, b.width, b.height);
+    if (rc != RC_SUCCESS) throw std::bad_alloc();
+    picture->TakeBitmap(&upright);
+    picture->width = b.width, picture->height = b.height;
+}
+
+bool ReadOpened(const std::string &path, FILE *file, int first, uint64_t maxPixels, CancelCheck cancel,
+                bool autoOrient, Picture *picture, std::string *error) {
+    RowBlock rows;
+    int orientation = 1;
+    bool ok;
+    if (first == 0x89) ok = ReadPng(path, file, maxPixels, cancel, &rows, picture, error);
+    else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, &rows, picture, &orientation, error);
+    else if (first == 'P') ok = ReadPnm(path, file, maxPixels, cancel, &rows, picture, error);
+    else if (first == 'I' || first == 'M') ok = formats::ReadTiff(path, file, maxPixels, cancel, &rows, picture, error);
+    else if (first == 'R') ok = formats::ReadWebp(path, file, maxPixels, cancel, &rows, picture, error);
+    else {
+        *error = path + ": unsupported file format (PNG, JPEG, PPM/PGM, TIFF and WebP are read)";
+        return false;
+    }
+    if (!ok) return false;
+    const int rc = rows.GiveTo(&picture->bitmap);
+    if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (rc != RC_SUCCESS) {
+        *error = path + ": cannot make the bitmap (code " + std::to_string(rc) + ")";
+        return false;
+    }
+    picture->made = true;
+    if (autoOrient) Orient(orientation, picture);
+    return true;
+}
+
+} // namespace
+
+bool ReadPicture(const std::string &name, uint64_t maxPixels, Picture *picture, std::string *error, CancelCheck cancel,
+                 bool autoOrient) {
+    picture->Free();
+    picture->width = picture->height = picture->channels = 0;
+    picture->bits = 8;
+    picture->icc.clear();
     const std::string path = name == "-" ? std::string("stdin") : name;
     const int fd = name == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -653,28 +734,39 @@ bool ReadImage(const std::string &name, uint64_t maxPixels, Image *image, std::s
             *error = path + (ferror(file) ? ": cannot read (" + std::string(std::strerror(errno)) + ")" : ": empty file");
         } else {
             ungetc(first, file);
-            if (first == 0x89) ok = ReadPng(path, file, maxPixels, cancel, image, error);
-            else if (first == 0xFF) ok = ReadJpeg(path, file, maxPixels, cancel, autoOrient, image, error);
-            else if (first == 'P') ok = ReadPnm(path, file, maxPixels, cancel, image, error);
-            else if (first == 'I' || first == 'M') ok = formats::ReadTiff(path, file, maxPixels, cancel, image, error);
-            else if (first == 'R') ok = formats::ReadWebp(path, file, maxPixels, cancel, image, error);
-            else *error = path + ": unsupported file format (PNG, JPEG, PPM/PGM, TIFF and WebP are read)";
+            ok = ReadOpened(path, file, first, maxPixels, cancel, autoOrient, picture, error);
         }
     } catch (...) {
         fclose(file);
+        picture->Free();
         throw;
     }
     fclose(file);
     if (!ok) {
         // Keep the declared size for a message; drop what was read.
-        std::vector<uint16_t>().swap(image->samples);
-        image->icc.clear();
+        picture->Free();
+        picture->icc.clear();
     }
     return ok;
 }
 
-bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
-                  std::string *error, CancelCheck cancel) {
+bool ReadImage(const std::string &name, uint64_t maxPixels, Image *image, std::string *error, CancelCheck cancel,
+               bool autoOrient) {
+    *image = Image{};
+    Picture picture;
+    const bool ok = ReadPicture(name, maxPixels, &picture, error, cancel, autoOrient);
+    image->width = picture.width, image->height = picture.height;
+    if (!ok) return false;
+    Image like;
+    like.channels = picture.channels;
+    const int rc = BitmapToImage(&picture.bitmap, like, image);
+    if (rc != RC_SUCCESS) throw std::bad_alloc();
+    image->icc = std::move(picture.icc);
+    return true;
+}
+
+bool WritePictureAs(FILE *file, const std::string &label, const std::string &format, Picture &picture, int quality,
+                    std::string *error, CancelCheck cancel) {
     const std::string e = FormatName(format);
     if (e.empty()) {
         *error = label + ": unknown output format '" + format + "' (use " + OutputFormatList() + ")";
@@ -682,17 +774,37 @@ bool WriteImageAs(FILE *file, const std::string &label, const std::string &forma
     }
     std::string message;
     bool ok;
-    if (e == "png") ok = WritePng(file, image, cancel, &message);
-    else if (e == "jpeg") ok = WriteJpeg(file, image, quality, cancel, &message);
-    else if (e == "tiff") ok = formats::WriteTiff(file, image, cancel, &message);
-    else if (e == "webp") ok = formats::WriteWebp(file, image, quality, cancel, &message);
-    else ok = WritePnm(file, image, e == "pgm" || (e == "pnm" && image.channels <= 2), cancel, &message);
+    if (e == "png") {
+        ok = WritePng(file, &picture, cancel, &message);
+    } else if (e == "jpeg") {
+        ok = WriteJpeg(file, &picture, quality, cancel, &message);
+    } else if (e == "tiff") {
+        ok = formats::WriteTiff(file, &picture, cancel, &message);
+    } else if (e == "webp") {
+        ok = formats::WriteWebp(file, &picture, quality, cancel, &message);
+    } else {
+        ok = WritePnm(file, &picture, e == "pgm" || (e == "pnm" && picture.channels <= 2), cancel, &message);
+    }
     if (fflush(file) != 0 && ok) {
         ok = false;
         message = std::strerror(errno);
     }
     if (!ok) *error = label + (message == "cancelled" ? ": cancelled" : ": cannot write (" + message + ")");
     return ok;
+}
+
+bool WriteImageAs(FILE *file, const std::string &label, const std::string &format, const Image &image, int quality,
+                  std::string *error, CancelCheck cancel) {
+    Picture picture;
+    if (!FormatName(format).empty()) {
+        const int rc = ImageToBitmap(image, &picture.bitmap);
+        picture.made = rc == RC_SUCCESS;
+        if (rc != RC_SUCCESS) throw std::bad_alloc();
+        picture.channels = image.channels;
+        picture.bits = image.bits;
+        picture.icc = image.icc;
+    }
+    return WritePictureAs(file, label, format, picture, quality, error, cancel);
 }
 
 bool WriteImageTo(FILE *file, const std::string &path, const Image &image, int quality, std::string *error,

@@ -1,11 +1,15 @@
 // Image files for the command-line tool: PNG, JPEG, PPM/PGM, TIFF and WebP
-// in and out, held as interleaved samples (red first) of 8 or 16 bits.
+// in and out, held in the bitmap an effect works on (Picture), or as
+// interleaved samples, red first, of 8 or 16 bits (Image: the gallery, masks
+// and tests).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "fx/platform.h"
 
 namespace fxcli {
 
@@ -22,6 +26,39 @@ struct Image {
     bool HasAlpha() const { return channels == 2 || channels == 4; }
 };
 
+// An image file's pixels held in the bitmap an effect works on: grey 8 or
+// 16 bits, colour 24 or 48, and 32 or 64 when there is alpha (grey + alpha
+// as colour with equal samples); blue first, orientation 1. The readers
+// decode straight into its storage and the writers encode from it, so a
+// run holds one copy of the picture.
+struct Picture {
+    BitmapRecord bitmap{};
+    bool made = false;          // the bitmap owns storage
+    int32_t width = 0, height = 0; // as declared, also when reading failed
+    int channels = 0;           // the file's (for a writer: what to write), as Image::channels
+    int bits = 8;
+    std::vector<uint8_t> icc;
+
+    Picture() = default;
+    Picture(const Picture &) = delete;
+    Picture &operator=(const Picture &) = delete;
+    ~Picture() { Free(); }
+    void Free() {
+        if (made) PlatFreeBitmap(&bitmap);
+        made = false;
+    }
+    // Puts other's bitmap in place of this one's.
+    void TakeBitmap(BitmapRecord *other) {
+        Free();
+        bitmap = *other;
+        made = true;
+        *other = BitmapRecord{};
+    }
+};
+
+// The bits per pixel of the bitmap for channels of bits (8 or 16) each.
+int BitsPerPixelFor(int channels, int bits);
+
 // Asked between rows while a file is read or written: true stops the work
 // (the call then fails with "cancelled").
 using CancelCheck = bool (*)();
@@ -37,8 +74,15 @@ bool ReadImage(const std::string &path, uint64_t maxPixels, Image *image, std::s
 // The Exif orientation (1..8) in a JPEG APP1 segment's data ("Exif\0\0"
 // and a TIFF header), or 1 when there is none or it cannot be read.
 int ExifOrientation(const uint8_t *data, size_t size);
-// Turns the stored picture of an Exif orientation into the one to be seen.
-void ApplyOrientation(int orientation, Image *image);
+
+// ReadImage into a picture's bitmap. On failure the picture holds no bitmap
+// and keeps the declared size, if the header gave one.
+bool ReadPicture(const std::string &path, uint64_t maxPixels, Picture *picture, std::string *error,
+                 CancelCheck cancel = nullptr, bool autoOrient = true);
+// WriteImageAs from a picture's bitmap, as picture.channels and bits say
+// (2: grey + alpha from a bitmap whose pixels are grey).
+bool WritePictureAs(FILE *file, const std::string &label, const std::string &format, Picture &picture, int quality,
+                    std::string *error, CancelCheck cancel = nullptr);
 
 // Writes the format the path's extension names (.png, .jpg/.jpeg, .ppm/.pgm/.pnm).
 // quality is for JPEG (1..100).

@@ -1,10 +1,13 @@
 // TIFF through libtiff and WebP through libwebp, both over bytes in memory:
-// libtiff seeks, and the WebP decoder takes a whole bitstream.
+// libtiff seeks, and the WebP decoder takes a whole bitstream. Both decode
+// into the bitmap's rows and encode from them.
 //
 // libtiff is driven through client procedures on a byte vector; nothing
 // may unwind through its C frames, so the procedures catch their own
 // allocation failures and report them after the library returns.
 #include "image_formats.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdarg>
@@ -16,6 +19,8 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+
+#include "rows.h"
 
 namespace fxcli::formats {
 namespace {
@@ -172,10 +177,39 @@ bool Direct(const TiffLayout &l) {
            (l.samples == colours || (l.samples == colours + 1 && l.extra == 1));
 }
 
+// Samples as a TIFF stores them (grey, grey + alpha, RGB, RGBA; host
+// order) into a bitmap's row, and back.
+template <typename T>
+void TiffToStored(const T *src, size_t pixels, int samples, bool invert, T *dst) {
+    constexpr uint32_t kMax = sizeof(T) == 2 ? 65535 : 255;
+    for (size_t x = 0; x < pixels; ++x, src += samples) {
+        // Minimum-is-white grey turns round; its alpha does not.
+        const T grey = static_cast<T>(invert ? kMax - src[0] : src[0]);
+        switch (samples) {
+        case 1: *dst++ = grey; break;
+        case 2: dst[0] = dst[1] = dst[2] = grey, dst[3] = src[1], dst += 4; break;
+        case 3: dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst += 3; break;
+        default: dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = src[3], dst += 4; break;
+        }
+    }
+}
+
+template <typename T>
+void StoredToTiff(const T *src, size_t pixels, int step, int channels, T *dst) {
+    for (size_t x = 0; x < pixels; ++x, src += step) {
+        switch (channels) {
+        case 1: *dst++ = src[0]; break;
+        case 2: dst[0] = src[0], dst[1] = src[3], dst += 2; break;
+        case 3: dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst += 3; break;
+        default: dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = src[3], dst += 4; break;
+        }
+    }
+}
+
 } // namespace
 
-bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-              std::string *error) {
+bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+              Picture *picture, std::string *error) {
     std::vector<uint8_t> bytes;
     bool cancelled = false;
     std::string why;
@@ -203,37 +237,30 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extra, &extraTypes);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = PHOTOMETRIC_MINISBLACK;
-    if (!CheckPixels(path, l.width, l.height, maxPixels, error)) {
-        image->width = static_cast<int32_t>(std::min<uint64_t>(l.width, 0x7FFFFFFF));
-        image->height = static_cast<int32_t>(std::min<uint64_t>(l.height, 0x7FFFFFFF));
-        return false;
-    }
-    image->width = static_cast<int32_t>(l.width);
-    image->height = static_cast<int32_t>(l.height);
+    picture->width = static_cast<int32_t>(std::min<uint64_t>(l.width, 0x7FFFFFFF));
+    picture->height = static_cast<int32_t>(std::min<uint64_t>(l.height, 0x7FFFFFFF));
+    if (!CheckPixels(path, l.width, l.height, maxPixels, error)) return false;
 
     uint32_t iccSize = 0;
     void *icc = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize)
-        image->icc.assign(static_cast<const uint8_t *>(icc), static_cast<const uint8_t *>(icc) + iccSize);
+        picture->icc.assign(static_cast<const uint8_t *>(icc), static_cast<const uint8_t *>(icc) + iccSize);
 
     const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-    const uint32_t max = l.bits == 16 ? 65535 : 255;
-    // count samples from src (as stored, host order) to dst.
-    auto convert = [&](const uint8_t *src, size_t count, uint16_t *dst) {
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t v;
-            if (l.bits == 16) {
-                uint16_t w;
-                std::memcpy(&w, src + 2 * i, 2); // in host order: the library swaps
-                v = w;
-            } else {
-                v = src[i];
-            }
-            // Minimum-is-white grey turns round; its alpha does not.
-            if (invert && i % l.samples == 0) v = max - v;
-            dst[i] = static_cast<uint16_t>(v);
-        }
+    const int samples = l.samples;
+    // pixels pixels of the file's samples at src into a bitmap row at dst.
+    auto put = [&](const uint8_t *src, size_t pixels, uint8_t *dst) {
+        if (l.bits == 16)
+            TiffToStored(reinterpret_cast<const uint16_t *>(src), pixels, samples, invert, reinterpret_cast<uint16_t *>(dst));
+        else
+            TiffToStored(src, pixels, samples, invert, dst);
     };
+    if (Direct(l)) {
+        const int step = samples == 1 ? 1 : samples == 3 ? 3 : 4;
+        rows->Start(l.width, l.height, step * l.bits);
+        picture->channels = samples;
+        picture->bits = l.bits;
+    }
     if (Direct(l) && TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
@@ -243,24 +270,21 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
         if (tw == 0 || th == 0 || tileBytes <= 0 || static_cast<uint64_t>(tileBytes) < uint64_t{tw} * th * pixel * sampleBytes)
             return fail("corrupt TIFF");
         std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-        const size_t rowSamples = size_t{l.width} * pixel;
+        const size_t stored = rows->PixelBytes();
         for (uint32_t ty = 0; ty < l.height; ty += th) {
             if (cancel && cancel()) {
                 *error = path + ": cancelled";
                 return false;
             }
-            const uint32_t rows = std::min(th, l.height - ty);
-            image->samples.resize(image->samples.size() + size_t{rows} * rowSamples);
+            const uint32_t band = std::min(th, l.height - ty);
+            rows->Row(ty + band - 1);
             for (uint32_t tx = 0; tx < l.width; tx += tw) {
                 if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return fail("corrupt or truncated TIFF");
                 const uint32_t cols = std::min(tw, l.width - tx);
-                for (uint32_t y = 0; y < rows; ++y)
-                    convert(tile.data() + size_t{y} * tw * pixel * sampleBytes, size_t{cols} * pixel,
-                            image->samples.data() + (size_t{ty} + y) * rowSamples + size_t{tx} * pixel);
+                for (uint32_t y = 0; y < band; ++y)
+                    put(tile.data() + size_t{y} * tw * pixel * sampleBytes, cols, rows->Row(ty + y) + size_t{tx} * stored);
             }
         }
-        image->channels = l.samples;
-        image->bits = l.bits;
         return true;
     }
     if (Direct(l)) {
@@ -274,12 +298,8 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
                 return false;
             }
             if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return fail("corrupt or truncated TIFF");
-            const size_t at = image->samples.size();
-            image->samples.resize(at + count);
-            convert(row.data(), count, image->samples.data() + at);
+            put(row.data(), l.width, rows->Row(y));
         }
-        image->channels = l.samples;
-        image->bits = l.bits;
         return true;
     }
 
@@ -291,21 +311,26 @@ bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
         return fail("corrupt or truncated TIFF");
     const int channels = l.extra > 0 ? 4 : 3;
-    image->samples.resize(raster.size() * size_t(channels));
-    for (size_t i = 0; i < raster.size(); ++i) {
-        const uint32_t p = raster[i];
-        uint16_t *dst = image->samples.data() + i * size_t(channels);
-        dst[0] = static_cast<uint16_t>(TIFFGetR(p));
-        dst[1] = static_cast<uint16_t>(TIFFGetG(p));
-        dst[2] = static_cast<uint16_t>(TIFFGetB(p));
-        if (channels == 4) dst[3] = static_cast<uint16_t>(TIFFGetA(p));
+    rows->Start(l.width, l.height, channels * 8);
+    for (uint32_t y = 0; y < l.height; ++y) {
+        uint8_t *dst = rows->Row(y);
+        const uint32_t *src = raster.data() + size_t{y} * l.width;
+        for (uint32_t x = 0; x < l.width; ++x, dst += channels) {
+            const uint32_t p = src[x];
+            dst[0] = static_cast<uint8_t>(TIFFGetB(p));
+            dst[1] = static_cast<uint8_t>(TIFFGetG(p));
+            dst[2] = static_cast<uint8_t>(TIFFGetR(p));
+            if (channels == 4) dst[3] = static_cast<uint8_t>(TIFFGetA(p));
+        }
     }
-    image->channels = channels;
-    image->bits = 8;
+    picture->channels = channels;
+    picture->bits = 8;
     return true;
 }
 
-bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *message) {
+bool WriteTiff(FILE *file, Picture *picture, CancelCheck cancel, std::string *message) {
+    const StoredRows r = RowsOf(picture);
+    const int32_t width = picture->bitmap.width, height = picture->bitmap.height;
     std::vector<uint8_t> bytes;
     TiffFile f;
     f.bytes = &bytes;
@@ -318,35 +343,38 @@ bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *
             return false;
         };
         if (!tif) return fail("cannot start the TIFF");
-        const uint16_t samples = static_cast<uint16_t>(image.channels);
-        const uint16_t bits = static_cast<uint16_t>(image.bits);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
+        const uint16_t samples = static_cast<uint16_t>(picture->channels);
+        const uint16_t bits = static_cast<uint16_t>(picture->bits);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
         TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, image.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-        if (image.HasAlpha()) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        if (samples == 2 || samples == 4) {
             const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
         }
         if (TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE))
             TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-        if (!image.icc.empty())
-            TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(image.icc.size()), image.icc.data());
-        const size_t count = size_t(image.width) * size_t(image.channels);
-        std::vector<uint8_t> row(count * (image.bits == 16 ? 2 : 1));
-        for (int32_t y = 0; y < image.height; ++y) {
+        if (!picture->icc.empty())
+            TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(picture->icc.size()), picture->icc.data());
+        // The encoder may change the row it is given (the predictor works in
+        // place), so every row goes through a copy.
+        std::vector<uint8_t> row(size_t(width) * samples * (bits == 16 ? 2 : 1));
+        for (int32_t y = 0; y < height; ++y) {
             if (cancel && cancel()) {
                 *message = "cancelled";
                 return false;
             }
-            const uint16_t *src = image.samples.data() + size_t(y) * count;
-            if (image.bits == 16) std::memcpy(row.data(), src, count * 2);
+            const uint8_t *src = r.pixels + size_t(y) * r.stride;
+            if (r.wide)
+                StoredToTiff(reinterpret_cast<const uint16_t *>(src), size_t(width), r.step, samples,
+                             reinterpret_cast<uint16_t *>(row.data()));
             else
-                for (size_t i = 0; i < count; ++i) row[i] = static_cast<uint8_t>(src[i]);
+                StoredToTiff(src, size_t(width), r.step, samples, row.data());
             if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return fail("cannot encode");
         }
         if (!TIFFWriteDirectory(tif)) return fail("cannot write the TIFF directory");
@@ -358,8 +386,8 @@ bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *
 
 // ---- WebP ------------------------------------------------------------------
 
-bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-              std::string *error) {
+bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+              Picture *picture, std::string *error) {
     std::vector<uint8_t> bytes;
     bool cancelled = false;
     std::string why;
@@ -377,15 +405,17 @@ bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
         return false;
     }
     const uint64_t w = static_cast<uint64_t>(features.width), h = static_cast<uint64_t>(features.height);
-    image->width = static_cast<int32_t>(w);
-    image->height = static_cast<int32_t>(h);
+    picture->width = static_cast<int32_t>(w);
+    picture->height = static_cast<int32_t>(h);
     if (!CheckPixels(path, w, h, maxPixels, error)) return false;
+    // The decoder writes the whole picture in one call, blue first, straight
+    // into the bitmap's rows.
     const int channels = features.has_alpha ? 4 : 3;
-    std::vector<uint8_t> pixels(w * h * size_t(channels));
-    const size_t stride = w * size_t(channels);
-    const uint8_t *ok = channels == 4
-                            ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(), int(stride))
-                            : WebPDecodeRGBInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(), int(stride));
+    rows->Start(uint32_t(w), uint32_t(h), channels * 8);
+    uint8_t *pixels = rows->All();
+    const size_t stride = rows->Stride(), size = stride * h;
+    const uint8_t *ok = channels == 4 ? WebPDecodeBGRAInto(bytes.data(), bytes.size(), pixels, size, int(stride))
+                                      : WebPDecodeBGRInto(bytes.data(), bytes.size(), pixels, size, int(stride));
     if (!ok) {
         *error = path + ": corrupt or truncated WebP";
         return false;
@@ -395,34 +425,42 @@ bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelChe
     if (WebPDemuxer *demux = WebPDemux(&data)) {
         WebPChunkIterator chunk;
         if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-            image->icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+            picture->icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
             WebPDemuxReleaseChunkIterator(&chunk);
         }
         WebPDemuxDelete(demux);
     }
-    image->samples.assign(pixels.begin(), pixels.end());
-    image->channels = channels;
-    image->bits = 8;
+    picture->channels = channels;
+    picture->bits = 8;
     return true;
 }
 
-bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, std::string *message) {
-    if (image.width > WEBP_MAX_DIMENSION || image.height > WEBP_MAX_DIMENSION) {
+bool WriteWebp(FILE *file, Picture *picture, int quality, CancelCheck cancel, std::string *message) {
+    const int32_t width = picture->bitmap.width, height = picture->bitmap.height;
+    if (width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION) {
         *message = "WebP holds at most " + SizeText(WEBP_MAX_DIMENSION, WEBP_MAX_DIMENSION) + " pixels";
         return false;
     }
-    const int channels = image.HasAlpha() ? 4 : 3;
-    const int shift = image.bits == 16 ? 8 : 0;
-    const size_t pixels = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> rgba(pixels * size_t(channels));
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint16_t *p = image.samples.data() + i * size_t(image.channels);
-        uint8_t *q = rgba.data() + i * size_t(channels);
-        const bool grey = image.channels <= 2;
-        q[0] = static_cast<uint8_t>(p[0] >> shift);
-        q[1] = static_cast<uint8_t>(p[grey ? 0 : 1] >> shift);
-        q[2] = static_cast<uint8_t>(p[grey ? 0 : 2] >> shift);
-        if (channels == 4) q[3] = static_cast<uint8_t>(p[image.channels - 1] >> shift);
+    const StoredRows r = RowsOf(picture);
+    const int channels = picture->channels == 2 || picture->channels == 4 ? 4 : 3;
+    // 8-bit colour goes to the encoder as stored; grey, grey + alpha and
+    // 16-bit samples (their high byte) through one blue-first copy.
+    const uint8_t *pixels = r.pixels;
+    size_t stride = r.stride;
+    std::vector<uint8_t> copy;
+    if (r.wide || r.step != channels) {
+        stride = size_t(width) * size_t(channels);
+        copy.resize(stride * size_t(height));
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t *src = r.pixels + size_t(y) * r.stride;
+            uint8_t *dst = copy.data() + size_t(y) * stride;
+            for (size_t x = 0; x < size_t(width); ++x, dst += channels)
+                for (int c = 0; c < channels; ++c) {
+                    const size_t i = x * size_t(r.step) + (r.step == 1 ? 0 : size_t(c));
+                    dst[c] = r.wide ? static_cast<uint8_t>(reinterpret_cast<const uint16_t *>(src)[i] >> 8) : src[i];
+                }
+        }
+        pixels = copy.data();
     }
     if (cancel && cancel()) {
         *message = "cancelled";
@@ -431,25 +469,24 @@ bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, 
     // The configured encoder, for exact colours under transparent pixels:
     // the picture's samples are data to the effects, not only what shows.
     WebPConfig config;
-    WebPPicture picture;
+    WebPPicture encoded;
     WebPMemoryWriter writer;
-    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) throw std::bad_alloc();
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&encoded)) throw std::bad_alloc();
     WebPMemoryWriterInit(&writer);
     config.lossless = quality >= 100;
     config.quality = config.lossless ? 70.0f : float(quality);
     config.exact = 1;
-    picture.use_argb = config.lossless;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &writer;
-    const int stride = image.width * channels;
-    const bool encoded = (channels == 4 ? WebPPictureImportRGBA(&picture, rgba.data(), stride)
-                                        : WebPPictureImportRGB(&picture, rgba.data(), stride)) &&
-                         WebPEncode(&config, &picture);
-    const WebPEncodingError why = picture.error_code;
-    WebPPictureFree(&picture);
-    if (!encoded) {
+    encoded.use_argb = config.lossless;
+    encoded.width = width;
+    encoded.height = height;
+    encoded.writer = WebPMemoryWrite;
+    encoded.custom_ptr = &writer;
+    const bool made = (channels == 4 ? WebPPictureImportBGRA(&encoded, pixels, int(stride))
+                                     : WebPPictureImportBGR(&encoded, pixels, int(stride))) &&
+                      WebPEncode(&config, &encoded);
+    const WebPEncodingError why = encoded.error_code;
+    WebPPictureFree(&encoded);
+    if (!made) {
         WebPMemoryWriterClear(&writer);
         if (why == VP8_ENC_ERROR_OUT_OF_MEMORY || why == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY) throw std::bad_alloc();
         *message = "cannot encode the WebP (error " + std::to_string(int(why)) + ")";
@@ -458,19 +495,19 @@ bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, 
     uint8_t *out = writer.mem;
     const size_t size = writer.size;
     bool ok;
-    if (image.icc.empty()) {
+    if (picture->icc.empty()) {
         ok = WriteAll(file, out, size, message);
     } else {
         // The profile goes in an extended file's ICCP chunk.
         WebPMux *mux = WebPMuxNew();
-        const WebPData bitstream = {out, size}, profile = {image.icc.data(), image.icc.size()};
+        const WebPData bitstream = {out, size}, profile = {picture->icc.data(), picture->icc.size()};
         WebPData assembled = {nullptr, 0};
-        const bool made = mux && WebPMuxSetImage(mux, &bitstream, 0) == WEBP_MUX_OK &&
-                          WebPMuxSetChunk(mux, "ICCP", &profile, 0) == WEBP_MUX_OK &&
-                          WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+        const bool muxed = mux && WebPMuxSetImage(mux, &bitstream, 0) == WEBP_MUX_OK &&
+                           WebPMuxSetChunk(mux, "ICCP", &profile, 0) == WEBP_MUX_OK &&
+                           WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
         WebPMuxDelete(mux);
-        ok = made && WriteAll(file, assembled.bytes, assembled.size, message);
-        if (!made) *message = "cannot add the colour profile";
+        ok = muxed && WriteAll(file, assembled.bytes, assembled.size, message);
+        if (!muxed) *message = "cannot add the colour profile";
         WebPDataClear(&assembled);
     }
     WebPMemoryWriterClear(&writer);

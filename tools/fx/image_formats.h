@@ -7,22 +7,26 @@
 #include <string>
 
 #include "image.h"
+#include "rows.h"
 
 namespace fxcli::formats {
 
-// Readers: false with a message naming path; a file larger than maxPixels
-// fails after its header. Running out of memory throws std::bad_alloc.
-bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-              std::string *error);
-bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, Image *image,
-              std::string *error);
+// Readers: the rows into rows, the file's channels, bits, size and profile
+// into picture (whose bitmap the caller makes from rows); false with a
+// message naming path; a file larger than maxPixels fails after its header.
+// Running out of memory throws std::bad_alloc.
+bool ReadTiff(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+              Picture *picture, std::string *error);
+bool ReadWebp(const std::string &path, FILE *file, uint64_t maxPixels, CancelCheck cancel, RowBlock *rows,
+              Picture *picture, std::string *error);
 
-// Writers: false with the reason in message ("cancelled" when cancel asked).
-// TIFF keeps the samples as they are (8 or 16 bits, grey or RGB, alpha as an
-// extra sample), deflate-compressed. WebP holds 8-bit RGB or RGBA: grey is
-// spread to RGB and 16-bit samples keep their high byte; quality 100 is
-// lossless, below it lossy at that quality (alpha stays lossless).
-bool WriteTiff(FILE *file, const Image &image, CancelCheck cancel, std::string *message);
-bool WriteWebp(FILE *file, const Image &image, int quality, CancelCheck cancel, std::string *message);
+// Writers, from the picture's bitmap as its channels and bits say: false
+// with the reason in message ("cancelled" when cancel asked). TIFF keeps the
+// samples as they are (8 or 16 bits, grey or RGB, alpha as an extra sample),
+// deflate-compressed. WebP holds 8-bit RGB or RGBA: grey is spread to RGB
+// and 16-bit samples keep their high byte; quality 100 is lossless, below it
+// lossy at that quality (alpha stays lossless).
+bool WriteTiff(FILE *file, Picture *picture, CancelCheck cancel, std::string *message);
+bool WriteWebp(FILE *file, Picture *picture, int quality, CancelCheck cancel, std::string *message);
 
 } // namespace fxcli::formats

@@ -467,8 +467,12 @@ int Main(int argc, char **argv) {
     for (const Step &step : chain) {
         fx::catalog::Values probe;
         std::string error;
-        if (!BindArgs(*step.effect, step.args, 1000, 1000, &probe, &error))
-            return Usage(std::string(step.effect->name) + ": " + error);
+        bool unreadable = false;
+        if (!BindArgs(*step.effect, step.args, 1000, 1000, &probe, &error, &unreadable)) {
+            if (!unreadable) return Usage(std::string(step.effect->name) + ": " + error);
+            fprintf(stderr, "fx: %s: %s\n", step.effect->name, error.c_str());
+            return kExitFile;
+        }
     }
     if (!cmd.outDir.empty()) {
         struct stat st {};

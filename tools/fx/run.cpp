@@ -187,15 +187,6 @@ class TemporaryFile {
     TempSlot *slot_ = nullptr;
 };
 
-// Frees the bitmap on every exit.
-struct OwnedBitmap {
-    BitmapRecord record{};
-    bool made = false;
-    ~OwnedBitmap() {
-        if (made) PlatFreeBitmap(&record);
-    }
-};
-
 // After a failure: the given values that lie outside what the catalog says
 // the export accepts, e.g. "; spot-density 2000 is outside 0..1000".
 std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog::Values &values, int32_t width,
@@ -232,18 +223,40 @@ std::string OutOfRangeHints(const fx::catalog::Effect &effect, const fx::catalog
     return hints;
 }
 
+bool BindValues(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
+                fx::catalog::Values *values, std::string *error) {
+    if (args.raw) return fx::catalog::BindRaw(effect, args.words, values, error);
+    const fx::catalog::Case defaults = {"default", ""};
+    if (!fx::catalog::BindCase(effect, args.preset ? *args.preset : defaults, width, height, values, error))
+        return false;
+    for (const auto &[index, text] : args.named) {
+        const size_t i = static_cast<size_t>(index);
+        if (!fx::catalog::ParseValue(effect.args[i], text, width, height, &(*values)[i], error)) return false;
+    }
+    return true;
+}
+
+// Set when a bitmap argument names a file that cannot be read, so that the
+// failed binding exits as a file error.
+thread_local bool tUnreadableBitmapFile = false;
+
 } // namespace
 
 std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::string *error) {
-    Image image;
-    if (!ReadImage(path, RunOptions{}.maxPixels, &image, error)) return nullptr;
-    auto *record = new BitmapRecord{};
-    const int rc = ImageToBitmap(image, record);
-    if (rc != RC_SUCCESS) {
-        delete record;
-        *error = path + ": cannot make the bitmap: " + DescribeResult(rc);
+    Picture picture;
+    bool ok;
+    try {
+        ok = ReadPicture(path, RunOptions{}.maxPixels, &picture, error);
+    } catch (const std::bad_alloc &) {
+        *error = NotEnoughMemory(path, picture.width, picture.height);
+        ok = false;
+    }
+    if (!ok) {
+        tUnreadableBitmapFile = true;
         return nullptr;
     }
+    auto *record = new BitmapRecord{picture.bitmap};
+    picture.made = false;
     return std::shared_ptr<BitmapRecord>(record, [](BitmapRecord *b) {
         PlatFreeBitmap(b);
         delete b;
@@ -265,16 +278,11 @@ bool CancelRequested() { return gCancelled.load(std::memory_order_relaxed); }
 bool Cancelled() { return gCancelled.load(); }
 
 bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
-              fx::catalog::Values *values, std::string *error) {
-    if (args.raw) return fx::catalog::BindRaw(effect, args.words, values, error);
-    const fx::catalog::Case defaults = {"default", ""};
-    if (!fx::catalog::BindCase(effect, args.preset ? *args.preset : defaults, width, height, values, error))
-        return false;
-    for (const auto &[index, text] : args.named) {
-        const size_t i = static_cast<size_t>(index);
-        if (!fx::catalog::ParseValue(effect.args[i], text, width, height, &(*values)[i], error)) return false;
-    }
-    return true;
+              fx::catalog::Values *values, std::string *error, bool *unreadableFile) {
+    tUnreadableBitmapFile = false;
+    const bool ok = BindValues(effect, args, width, height, values, error);
+    if (unreadableFile) *unreadableFile = !ok && tUnreadableBitmapFile;
+    return ok;
 }
 
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
@@ -291,9 +299,10 @@ int RunStep(const Step &step, const std::string &name, const RunOptions &options
     const fx::catalog::Effect &effect = *step.effect;
     fx::catalog::Values values;
     std::string error;
-    if (!BindArgs(effect, step.args, bitmap->width, bitmap->height, &values, &error)) {
+    bool unreadable = false;
+    if (!BindArgs(effect, step.args, bitmap->width, bitmap->height, &values, &error, &unreadable)) {
         *message = name + ": " + error;
-        return kExitUsage;
+        return unreadable ? kExitFile : kExitUsage;
     }
 
     // The generator and the callback belong to this thread.
@@ -330,33 +339,49 @@ int RunStep(const Step &step, const std::string &name, const RunOptions &options
 
 } // namespace
 
-int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
-               std::string *message) {
-    Image work = in;
-    if (options.grey) ConvertToGrey(&work);
-    if (options.depth) ConvertDepth(&work, options.depth);
-
-    OwnedBitmap bitmap;
-    int rc = ImageToBitmap(work, &bitmap.record);
-    bitmap.made = rc == RC_SUCCESS;
+int ApplyChainTo(const Chain &chain, const RunOptions &options, Picture *picture, const std::string &label,
+                 std::string *message) {
+    int rc = ConvertPicture(picture, options.grey, options.depth);
     if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
     if (rc != RC_SUCCESS) {
         *message = label + ": cannot make the bitmap: " + DescribeResult(rc);
         return kExitFile;
     }
-    if (!options.region.empty() && !SetRegion(options.region, options.maxPixels, &bitmap.record, message))
+    BitmapRecord *bitmap = &picture->bitmap;
+    if (!options.region.empty() && !SetRegion(options.region, options.maxPixels, bitmap, message))
         return kExitUsage;
     for (size_t s = 0; s < chain.size(); ++s) {
         // "ripple (step 2 of 3)" in a chain's messages.
         std::string name = chain[s].effect->name;
         if (chain.size() > 1) name += " (step " + std::to_string(s + 1) + " of " + std::to_string(chain.size()) + ")";
-        if (const int status = RunStep(chain[s], name, options, label, &bitmap.record, message); status != kExitOk)
+        if (const int status = RunStep(chain[s], name, options, label, bitmap, message); status != kExitOk)
             return status;
     }
-    rc = BitmapToImage(&bitmap.record, work, out);
+    // The region belongs to this run, not to the picture written.
+    PlatFreeRegion(bitmap);
+    SetWrittenChannels(picture, picture->channels);
+    return kExitOk;
+}
+
+int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
+               std::string *message) {
+    Picture picture;
+    const int rc = ImageToBitmap(in, &picture.bitmap);
+    picture.made = rc == RC_SUCCESS;
     if (rc == RC_OUT_OF_MEMORY) throw std::bad_alloc();
     if (rc != RC_SUCCESS) {
-        *message = label + ": cannot read the bitmap back: " + DescribeResult(rc);
+        *message = label + ": cannot make the bitmap: " + DescribeResult(rc);
+        return kExitFile;
+    }
+    picture.channels = in.channels;
+    picture.bits = in.bits;
+    if (const int status = ApplyChainTo(chain, options, &picture, label, message); status != kExitOk) return status;
+    Image like;
+    like.channels = picture.channels;
+    const int back = BitmapToImage(&picture.bitmap, like, out);
+    if (back == RC_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (back != RC_SUCCESS) {
+        *message = label + ": cannot read the bitmap back: " + DescribeResult(back);
         return kExitFile;
     }
     // No colour management here: the profile stays with the pixels.
@@ -364,17 +389,19 @@ int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, c
     return kExitOk;
 }
 
-bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message,
-                          const std::string &format) {
+namespace {
+
+// Writes through a temporary file in path's directory and a rename; encode
+// writes the whole file to the stream it is given.
+template <typename Encode>
+bool WriteAtomically(const std::string &path, std::string *message, Encode encode) {
     // Same directory, so the rename cannot cross file systems.
     TemporaryFile temp(path);
     if (!temp.Open()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!WriteImageAs(temp.file(), path, format.empty() ? FormatOfPath(path) : format, image, quality, message,
-                      CancelRequested))
-        return false;
+    if (!encode(temp.file())) return false;
     if (!temp.Close()) {
         *message = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
@@ -390,17 +417,16 @@ bool WriteImageAtomically(const std::string &path, const Image &image, int quali
     return true;
 }
 
-namespace {
-
 // The whole file encoded in memory first, then written to stdout.
-bool WriteImageToStdout(const Image &image, const std::string &format, int quality, std::string *message) {
+template <typename Encode>
+bool WriteToStdout(std::string *message, Encode encode) {
     char *data = nullptr;
     size_t size = 0;
     FILE *memory = open_memstream(&data, &size);
     if (!memory) throw std::bad_alloc();
     bool ok;
     try {
-        ok = WriteImageAs(memory, "stdout", format, image, quality, message, CancelRequested);
+        ok = encode(memory);
     } catch (...) {
         fclose(memory);
         free(data);
@@ -423,6 +449,14 @@ bool WriteImageToStdout(const Image &image, const std::string &format, int quali
 
 } // namespace
 
+bool WriteImageAtomically(const std::string &path, const Image &image, int quality, std::string *message,
+                          const std::string &format) {
+    return WriteAtomically(path, message, [&](FILE *file) {
+        return WriteImageAs(file, path, format.empty() ? FormatOfPath(path) : format, image, quality, message,
+                            CancelRequested);
+    });
+}
+
 int ProcessFile(const Chain &chain, const RunOptions &options,
                 const std::string &input, const std::string &output, std::string *message) {
     struct stat a {}, b {};
@@ -442,17 +476,21 @@ int ProcessFile(const Chain &chain, const RunOptions &options,
         *message = "stdout is a terminal; redirect it to a file or a pipe";
         return kExitUsage;
     }
-    Image in, out;
+    // One bitmap from the decoder through the effects to the encoder.
+    Picture picture;
     try {
-        if (!ReadImage(input, options.maxPixels, &in, message, CancelRequested, options.autoOrient))
+        if (!ReadPicture(input, options.maxPixels, &picture, message, CancelRequested, options.autoOrient))
             return Cancelled() ? kExitCancelled : kExitFile;
-        const int status = ApplyChain(chain, options, in, input, &out, message);
+        const int status = ApplyChainTo(chain, options, &picture, input, message);
         if (status != kExitOk) return status;
-        const bool written = toStdout ? WriteImageToStdout(out, format, options.quality, message)
-                                      : WriteImageAtomically(output, out, options.quality, message, format);
+        const std::string label = toStdout ? std::string("stdout") : output;
+        auto encode = [&](FILE *file) {
+            return WritePictureAs(file, label, format, picture, options.quality, message, CancelRequested);
+        };
+        const bool written = toStdout ? WriteToStdout(message, encode) : WriteAtomically(output, message, encode);
         if (!written) return Cancelled() ? kExitCancelled : kExitFile;
     } catch (const std::bad_alloc &) {
-        *message = NotEnoughMemory(input, in.width, in.height);
+        *message = NotEnoughMemory(input, picture.width, picture.height);
         return kExitFile;
     }
     return kExitOk;
@@ -461,7 +499,7 @@ int ProcessFile(const Chain &chain, const RunOptions &options,
 std::string NotEnoughMemory(const std::string &label, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return label + ": not enough memory";
     return label + ": not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels (the tool keeps several copies of the picture)";
+           " pixels";
 }
 
 } // namespace fxcli

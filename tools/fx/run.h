@@ -57,8 +57,10 @@ std::shared_ptr<BitmapRecord> LoadBitmapFile(const std::string &path, std::strin
 
 // Binds the arguments for a width x height image; false with a message when
 // a value does not parse.
+// unreadableFile, when given, tells whether the failure was a bitmap
+// argument's file that could not be read (a file error, not a usage one).
 bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t width, int32_t height,
-              fx::catalog::Values *values, std::string *error);
+              fx::catalog::Values *values, std::string *error, bool *unreadableFile = nullptr);
 
 // Applies the chain's effects in turn to one bitmap made from in (converted
 // and given its region once), the generator seeded before each step as a run
@@ -67,6 +69,11 @@ bool BindArgs(const fx::catalog::Effect &effect, const EffectArgs &args, int32_t
 // tool's own allocations that fail throw std::bad_alloc.
 int ApplyChain(const Chain &chain, const RunOptions &options, const Image &in, const std::string &label, Image *out,
                std::string *message);
+// The same on a picture read from a file, in place: its bitmap converted
+// and given the region, the steps applied, and its channels set for
+// writing it back.
+int ApplyChainTo(const Chain &chain, const RunOptions &options, Picture *picture, const std::string &label,
+                 std::string *message);
 // A chain of one.
 int ApplyEffect(const fx::catalog::Effect &effect, const EffectArgs &args, const RunOptions &options,
                 const Image &in, const std::string &label, Image *out, std::string *message);
