@@ -2,6 +2,9 @@
 // 16 megapixels (4:3): sizes/EFFECT/default/WxH, ms_per_MP the effect's
 // time per million pixels, to show the cost grows with the pixel count.
 // Each iteration works on the pristine card, pasted back untimed.
+// tall/EFFECT/CASE/2x200000: every case of the effects that slide a window of
+// rows down the picture, on a card two pixels wide, where moving the window
+// costs as much as the pixels do.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -37,12 +41,21 @@ struct Images {
     }
 };
 
-void BM_Size(benchmark::State &state, Images *images, const fx::catalog::Effect *effect) {
+constexpr Size kTall = {2, 200000};
+// Effect and case; the radial blur's other cases refuse a centre off a card
+// this narrow or sample every row of it for every pixel.
+constexpr std::pair<const char *, const char *> kTallCases[] = {
+    {"radial-blur", "default"}, {"radial-blur", "arc10"}, {"zoom-blur", "default"}, {"zoom-blur", "zoom10"},
+    {"wind", "upwards"},        {"wind", "slanted"},      {"wind", "long-streaks"}, {"wave", "default"},
+};
+
+void BM_Size(benchmark::State &state, Images *images, const fx::catalog::Effect *effect,
+             const fx::catalog::Case *c) {
     const int32_t w = images->width, h = images->height;
     const int64_t pixels = int64_t{w} * h;
     fx::catalog::Values values;
     std::string error;
-    if (!fx::catalog::BindCase(*effect, effect->cases[0], w, h, &values, &error)) {
+    if (!fx::catalog::BindCase(*effect, *c, w, h, &values, &error)) {
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
@@ -77,7 +90,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PlatPinCalendarTime(1, kCalendarSeconds);
     std::vector<std::unique_ptr<Images>> cards;
-    for (const Size &s : kSizes) {
+    for (const Size &s : {kSizes[0], kSizes[1], kSizes[2], kTall}) {
         auto images = std::make_unique<Images>();
         images->width = s.width;
         images->height = s.height;
@@ -89,14 +102,28 @@ int main(int argc, char **argv) {
         images->made = true;
         cards.push_back(std::move(images));
     }
+    const auto label = [](const Images &images) {
+        return std::to_string(images.width) + "x" + std::to_string(images.height);
+    };
+    Images *tall = cards.back().get();
     for (const fx::catalog::Effect *effect : fx::catalog::Effects())
         for (const auto &images : cards)
-            benchmark::RegisterBenchmark((std::string("sizes/") + effect->name + "/default/" +
-                                          std::to_string(images->width) + "x" + std::to_string(images->height))
-                                             .c_str(),
-                                         BM_Size, images.get(), effect)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            if (images.get() != tall)
+                benchmark::RegisterBenchmark(
+                    (std::string("sizes/") + effect->name + "/default/" + label(*images)).c_str(), BM_Size,
+                    images.get(), effect, &effect->cases[0])
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    for (const auto &[effectName, caseName] : kTallCases)
+        for (const fx::catalog::Effect *effect : fx::catalog::Effects())
+            if (std::string(effect->name) == effectName)
+                for (const fx::catalog::Case &c : effect->cases)
+                    if (std::string(c.name) == caseName)
+                        benchmark::RegisterBenchmark(
+                            (std::string("tall/") + effect->name + "/" + c.name + "/" + label(*tall)).c_str(),
+                            BM_Size, tall, effect, &c)
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PlatPinCalendarTime(0, 0);
