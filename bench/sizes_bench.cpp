@@ -2,9 +2,9 @@
 // 16 megapixels (4:3): sizes/EFFECT/default/WxH, ms_per_MP the effect's
 // time per million pixels, to show the cost grows with the pixel count.
 // Each iteration works on the pristine card, pasted back untimed.
-// tall/EFFECT/CASE/2x200000: every case of the effects that slide a window of
-// rows down the picture, on a card two pixels wide, where moving the window
-// costs as much as the pixels do.
+// tall/EFFECT/CASE/2x200000: effects that slide a window of rows down the
+// picture, on a card two pixels wide, where moving the window would cost as
+// much as the pixels do.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -42,11 +41,20 @@ struct Images {
 };
 
 constexpr Size kTall = {2, 200000};
-// Effect and case; the radial blur's other cases refuse a centre off a card
-// this narrow or sample every row of it for every pixel.
-constexpr std::pair<const char *, const char *> kTallCases[] = {
-    {"radial-blur", "default"}, {"radial-blur", "arc10"}, {"zoom-blur", "default"}, {"zoom-blur", "zoom10"},
-    {"wind", "upwards"},        {"wind", "slanted"},      {"wind", "long-streaks"}, {"wave", "default"},
+// Effect and settings over its defaults. Many samples make tall windows
+// (zoom: rows up to stretch x samples away), on rows of two pixels.
+struct TallCase {
+    const char *effect;
+    fx::catalog::Case settings;
+};
+const TallCase kTallCases[] = {
+    {"radial-blur", {"default", ""}},
+    {"radial-blur", {"samples2000", "sample-count=2000"}},
+    {"zoom-blur", {"default", ""}},
+    {"zoom-blur", {"samples2000", "sample-count=2000"}},
+    {"wind", {"upwards", "length=6 angle=9000 opacity=100"}},
+    {"wind", {"upwards5000", "length=5000 angle=9000"}},
+    {"wave", {"default", ""}},
 };
 
 void BM_Size(benchmark::State &state, Images *images, const fx::catalog::Effect *effect,
@@ -114,16 +122,13 @@ int main(int argc, char **argv) {
                     images.get(), effect, &effect->cases[0])
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-    for (const auto &[effectName, caseName] : kTallCases)
-        for (const fx::catalog::Effect *effect : fx::catalog::Effects())
-            if (std::string(effect->name) == effectName)
-                for (const fx::catalog::Case &c : effect->cases)
-                    if (std::string(c.name) == caseName)
-                        benchmark::RegisterBenchmark(
-                            (std::string("tall/") + effect->name + "/" + c.name + "/" + label(*tall)).c_str(),
-                            BM_Size, tall, effect, &c)
-                            ->Unit(benchmark::kMillisecond)
-                            ->UseRealTime();
+    for (const TallCase &t : kTallCases)
+        if (const fx::catalog::Effect *effect = fx::catalog::Find(t.effect))
+            benchmark::RegisterBenchmark(
+                (std::string("tall/") + effect->name + "/" + t.settings.name + "/" + label(*tall)).c_str(), BM_Size,
+                tall, effect, &t.settings)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PlatPinCalendarTime(0, 0);
