@@ -50,10 +50,12 @@ inline int32_t Fade(uint32_t opacity, int32_t j, int32_t i) {
 }
 
 // Sample c of a streak's brightest pixel with `fade` percent of the pixel's
-// own value mixed in.
+// own value mixed in. fade is 0 .. 100, so the sum stays below 2^23 and
+// divides as unsigned 32 bits, with the same quotient as in 64.
 template <class T>
-inline int64_t Blend(const T *best, int32_t fade, const T *cur, int32_t c) {
-    return (int64_t{best[c]} * (100 - fade) + int64_t{cur[c]} * fade) / 100;
+inline int32_t Blend(const T *best, int32_t fade, const T *cur, int32_t c) {
+    const auto f = static_cast<uint32_t>(fade);
+    return static_cast<int32_t>((uint32_t{best[c]} * (100 - f) + uint32_t{cur[c]} * f) / 100);
 }
 
 // The brightest pixel of a streak: steps 0 .. shorter - 1 give the short
@@ -170,10 +172,10 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
             w.fade ? w.fade[shorter * w.fadeStride + b.shortIndex] : Fade(w.opacity, shorter, b.shortIndex);
         T *o = out + static_cast<ptrdiff_t>(x) * step;
         for (int32_t c = 0; c < Samples; ++c) {
-            const int64_t vLong = Blend<T>(best, fadeLong, cur, c);
-            const int64_t vShort = Blend<T>(shortBest, fadeShort, cur, c);
-            const int64_t here = lenA == longer ? vLong : vShort;
-            const int64_t next = lenA == longer ? vShort : vLong;
+            const int32_t vLong = Blend<T>(best, fadeLong, cur, c);
+            const int32_t vShort = Blend<T>(shortBest, fadeShort, cur, c);
+            const int32_t here = lenA == longer ? vLong : vShort;
+            const int32_t next = lenA == longer ? vShort : vLong;
             o[c] = static_cast<T>((1 - frac) * here + frac * next);
         }
     }
