@@ -40,6 +40,7 @@ struct Wind {
     const int32_t *fade;    // Fade(opacity, j, i) at j * fadeStride + i, or null
     int32_t fadeStride;
     int32_t longest; // steps in the path that a streak can use
+    int32_t alongRow; // +1 or -1 when step i is column +-i of the own row, else 0
 };
 
 // Percentage of the pixel's own value kept when the brightest sample lies
@@ -100,6 +101,27 @@ inline Brightest FindBrightest(const T *const *rows, const int32_t *dx, int32_t 
     return {shortIndex, bestIndex};
 }
 
+// FindBrightest for a streak along the pixel's own row, step i at column
+// x + i or x - i (`stride` = +-step), that stays on the row: FindBrightest's
+// result, as no two steps read the same pixel and no run is skipped.
+template <class T, int32_t Bright>
+inline Brightest FindBrightestAlongRow(const T *pixel, ptrdiff_t stride, int32_t shorter, int32_t longer,
+                                       const T **shortBest, const T **longBest) {
+    const T *best = pixel;
+    int32_t bestIndex = 0;
+    const auto scan = [&](int32_t from, int32_t to) {
+        const T *p = pixel + from * stride;
+        for (int32_t i = from; i < to; ++i, p += stride)
+            if (p[Bright] >= best[Bright]) best = p, bestIndex = i;
+    };
+    scan(1, shorter);
+    *shortBest = best;
+    const int32_t shortIndex = bestIndex;
+    scan(shorter > 1 ? shorter : 1, longer);
+    *longBest = best;
+    return {shortIndex, bestIndex};
+}
+
 // The first i in 0 .. count - 1 from which the monotone f(i) keeps its last
 // value.
 template <class F>
@@ -143,8 +165,10 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
                                                   })
                                  : w.longest;
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
+        const bool inside = x + reachLeft >= 0 && x + reachRight <= lastColumn;
+        const bool alongRow = inside && w.alongRow != 0;
         int32_t flat = rowFlat;
-        if (runs) {
+        if (runs && !alongRow) {
             const int32_t columnFlat = StartOfLastRun(w.longest, [&](int32_t i) {
                 const int32_t sx = x + dx[i];
                 return sx < 0 ? 0 : (sx > lastColumn ? lastColumn : sx);
@@ -159,13 +183,14 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
         const int32_t longer = lenA > lenB ? lenA : lenB, shorter = lenA > lenB ? lenB : lenA;
 
         const T *best, *shortBest;
-        const bool inside = x + reachLeft >= 0 && x + reachRight <= lastColumn;
-        const Brightest b =
-            inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
-                                                      &best)
-                   : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
-                                                     &best);
         const T *cur = own + static_cast<ptrdiff_t>(x) * step;
+        const Brightest b =
+            alongRow ? FindBrightestAlongRow<T, kBright>(cur, ptrdiff_t{w.alongRow} * step, shorter, longer, &shortBest,
+                                                         &best)
+            : inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, flat,
+                                                        &shortBest, &best)
+                     : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
+                                                       &best);
         const int32_t fadeLong =
             w.fade ? w.fade[longer * w.fadeStride + b.longIndex] : Fade(w.opacity, longer, b.longIndex);
         const int32_t fadeShort =
@@ -235,6 +260,13 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     w.fade = fade.get();
     w.fadeStride = static_cast<int32_t>(fadeStride);
     w.longest = static_cast<int32_t>(longest);
+    // Streaks straight along the rows (angles 0 and 180 degrees).
+    for (const int32_t sign : {-1, 1}) {
+        bool along = true;
+        for (uint32_t i = 0; i < longest && along; ++i)
+            along = path[i].row == half && path[i].dx == sign * static_cast<int32_t>(i);
+        if (along) w.alongRow = sign;
+    }
 
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     PlatGetRegionBounds(bitmap, nullptr, &w.rect);
