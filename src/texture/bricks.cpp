@@ -261,10 +261,13 @@ int LightingPass(BitmapRecord *bitmap, BitmapRecord *relief, const RECT &rect, u
     const auto lightRow = [&](uint8_t *out, int32_t y, int32_t slot) {
         Slope *s = slopes.get() + static_cast<size_t>(slot) * static_cast<size_t>(width);
         Slopes(relieved(y - 1), relieved(y), relieved(y + 1), width, s);
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            const uint32_t f = Factor(s[x], light);
-            uint8_t *p = out + static_cast<size_t>(x) * static_cast<size_t>(pixelBytes);
-            for (int32_t i = 0; i < pixelBytes; ++i) p[i] = static_cast<uint8_t>(scale(p[i], f));
+        // Held in locals: the byte stores could otherwise alias them.
+        const Light l = light;
+        const int32_t left = rect.left, right = rect.right, bytes = pixelBytes;
+        for (int32_t x = left; x < right; ++x) {
+            const uint32_t f = Factor(s[x], l);
+            uint8_t *p = out + static_cast<size_t>(x) * static_cast<size_t>(bytes);
+            for (int32_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(scale(p[i], f));
         }
     };
     // The pixel bytes are scaled whatever their depth.
