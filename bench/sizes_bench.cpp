@@ -2,6 +2,9 @@
 // 16 megapixels (4:3): sizes/EFFECT/default/WxH, ms_per_MP the effect's
 // time per million pixels, to show the cost grows with the pixel count.
 // Each iteration works on the pristine card, pasted back untimed.
+// tall/EFFECT/CASE/2x200000: effects that slide a window of rows down the
+// picture, on a card two pixels wide, where moving the window would cost as
+// much as the pixels do.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,12 +40,30 @@ struct Images {
     }
 };
 
-void BM_Size(benchmark::State &state, Images *images, const fx::catalog::Effect *effect) {
+constexpr Size kTall = {2, 200000};
+// Effect and settings over its defaults. Many samples make tall windows
+// (zoom: rows up to stretch x samples away), on rows of two pixels.
+struct TallCase {
+    const char *effect;
+    fx::catalog::Case settings;
+};
+const TallCase kTallCases[] = {
+    {"radial-blur", {"default", ""}},
+    {"radial-blur", {"samples2000", "sample-count=2000"}},
+    {"zoom-blur", {"default", ""}},
+    {"zoom-blur", {"samples2000", "sample-count=2000"}},
+    {"wind", {"upwards", "length=6 angle=9000 opacity=100"}},
+    {"wind", {"upwards5000", "length=5000 angle=9000"}},
+    {"wave", {"default", ""}},
+};
+
+void BM_Size(benchmark::State &state, Images *images, const fx::catalog::Effect *effect,
+             const fx::catalog::Case *c) {
     const int32_t w = images->width, h = images->height;
     const int64_t pixels = int64_t{w} * h;
     fx::catalog::Values values;
     std::string error;
-    if (!fx::catalog::BindCase(*effect, effect->cases[0], w, h, &values, &error)) {
+    if (!fx::catalog::BindCase(*effect, *c, w, h, &values, &error)) {
         state.SkipWithError(("case settings: " + error).c_str());
         return;
     }
@@ -77,7 +98,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PlatPinCalendarTime(1, kCalendarSeconds);
     std::vector<std::unique_ptr<Images>> cards;
-    for (const Size &s : kSizes) {
+    for (const Size &s : {kSizes[0], kSizes[1], kSizes[2], kTall}) {
         auto images = std::make_unique<Images>();
         images->width = s.width;
         images->height = s.height;
@@ -89,12 +110,23 @@ int main(int argc, char **argv) {
         images->made = true;
         cards.push_back(std::move(images));
     }
+    const auto label = [](const Images &images) {
+        return std::to_string(images.width) + "x" + std::to_string(images.height);
+    };
+    Images *tall = cards.back().get();
     for (const fx::catalog::Effect *effect : fx::catalog::Effects())
         for (const auto &images : cards)
-            benchmark::RegisterBenchmark((std::string("sizes/") + effect->name + "/default/" +
-                                          std::to_string(images->width) + "x" + std::to_string(images->height))
-                                             .c_str(),
-                                         BM_Size, images.get(), effect)
+            if (images.get() != tall)
+                benchmark::RegisterBenchmark(
+                    (std::string("sizes/") + effect->name + "/default/" + label(*images)).c_str(), BM_Size,
+                    images.get(), effect, &effect->cases[0])
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    for (const TallCase &t : kTallCases)
+        if (const fx::catalog::Effect *effect = fx::catalog::Find(t.effect))
+            benchmark::RegisterBenchmark(
+                (std::string("tall/") + effect->name + "/" + t.settings.name + "/" + label(*tall)).c_str(), BM_Size,
+                tall, effect, &t.settings)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();

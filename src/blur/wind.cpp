@@ -40,6 +40,7 @@ struct Wind {
     const int32_t *fade;    // Fade(opacity, j, i) at j * fadeStride + i, or null
     int32_t fadeStride;
     int32_t longest; // steps in the path that a streak can use
+    int32_t alongRow; // +1 or -1 when step i is column +-i of the own row, else 0
 };
 
 // Percentage of the pixel's own value kept when the brightest sample lies
@@ -50,10 +51,12 @@ inline int32_t Fade(uint32_t opacity, int32_t j, int32_t i) {
 }
 
 // Sample c of a streak's brightest pixel with `fade` percent of the pixel's
-// own value mixed in.
+// own value mixed in. fade is 0 .. 100, so the sum stays below 2^23 and
+// divides as unsigned 32 bits, with the same quotient as in 64.
 template <class T>
-inline int64_t Blend(const T *best, int32_t fade, const T *cur, int32_t c) {
-    return (int64_t{best[c]} * (100 - fade) + int64_t{cur[c]} * fade) / 100;
+inline int32_t Blend(const T *best, int32_t fade, const T *cur, int32_t c) {
+    const auto f = static_cast<uint32_t>(fade);
+    return static_cast<int32_t>((uint32_t{best[c]} * (100 - f) + uint32_t{cur[c]} * f) / 100);
 }
 
 // The brightest pixel of a streak: steps 0 .. shorter - 1 give the short
@@ -89,6 +92,27 @@ inline Brightest FindBrightest(const T *const *rows, const int32_t *dx, int32_t 
             const T *p = at(run);
             if (p[Bright] >= best[Bright]) best = p, bestIndex = to - 1;
         }
+    };
+    scan(1, shorter);
+    *shortBest = best;
+    const int32_t shortIndex = bestIndex;
+    scan(shorter > 1 ? shorter : 1, longer);
+    *longBest = best;
+    return {shortIndex, bestIndex};
+}
+
+// FindBrightest for a streak along the pixel's own row, step i at column
+// x + i or x - i (`stride` = +-step), that stays on the row: FindBrightest's
+// result, as no two steps read the same pixel and no run is skipped.
+template <class T, int32_t Bright>
+inline Brightest FindBrightestAlongRow(const T *pixel, ptrdiff_t stride, int32_t shorter, int32_t longer,
+                                       const T **shortBest, const T **longBest) {
+    const T *best = pixel;
+    int32_t bestIndex = 0;
+    const auto scan = [&](int32_t from, int32_t to) {
+        const T *p = pixel + from * stride;
+        for (int32_t i = from; i < to; ++i, p += stride)
+            if (p[Bright] >= best[Bright]) best = p, bestIndex = i;
     };
     scan(1, shorter);
     *shortBest = best;
@@ -141,8 +165,10 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
                                                   })
                                  : w.longest;
     for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
+        const bool inside = x + reachLeft >= 0 && x + reachRight <= lastColumn;
+        const bool alongRow = inside && w.alongRow != 0;
         int32_t flat = rowFlat;
-        if (runs) {
+        if (runs && !alongRow) {
             const int32_t columnFlat = StartOfLastRun(w.longest, [&](int32_t i) {
                 const int32_t sx = x + dx[i];
                 return sx < 0 ? 0 : (sx > lastColumn ? lastColumn : sx);
@@ -157,23 +183,24 @@ void WindRow(T *out, int32_t y, uint8_t *const *view, int32_t step, int32_t half
         const int32_t longer = lenA > lenB ? lenA : lenB, shorter = lenA > lenB ? lenB : lenA;
 
         const T *best, *shortBest;
-        const bool inside = x + reachLeft >= 0 && x + reachRight <= lastColumn;
-        const Brightest b =
-            inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
-                                                      &best)
-                   : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
-                                                     &best);
         const T *cur = own + static_cast<ptrdiff_t>(x) * step;
+        const Brightest b =
+            alongRow ? FindBrightestAlongRow<T, kBright>(cur, ptrdiff_t{w.alongRow} * step, shorter, longer, &shortBest,
+                                                         &best)
+            : inside ? FindBrightest<T, kBright, false>(rows, dx, x, lastColumn, step, shorter, longer, flat,
+                                                        &shortBest, &best)
+                     : FindBrightest<T, kBright, true>(rows, dx, x, lastColumn, step, shorter, longer, flat, &shortBest,
+                                                       &best);
         const int32_t fadeLong =
             w.fade ? w.fade[longer * w.fadeStride + b.longIndex] : Fade(w.opacity, longer, b.longIndex);
         const int32_t fadeShort =
             w.fade ? w.fade[shorter * w.fadeStride + b.shortIndex] : Fade(w.opacity, shorter, b.shortIndex);
         T *o = out + static_cast<ptrdiff_t>(x) * step;
         for (int32_t c = 0; c < Samples; ++c) {
-            const int64_t vLong = Blend<T>(best, fadeLong, cur, c);
-            const int64_t vShort = Blend<T>(shortBest, fadeShort, cur, c);
-            const int64_t here = lenA == longer ? vLong : vShort;
-            const int64_t next = lenA == longer ? vShort : vLong;
+            const int32_t vLong = Blend<T>(best, fadeLong, cur, c);
+            const int32_t vShort = Blend<T>(shortBest, fadeShort, cur, c);
+            const int32_t here = lenA == longer ? vLong : vShort;
+            const int32_t next = lenA == longer ? vShort : vLong;
             o[c] = static_cast<T>((1 - frac) * here + frac * next);
         }
     }
@@ -233,6 +260,13 @@ int WindWorker(BitmapRecord *bitmap, uint32_t length, int32_t angle, uint32_t op
     w.fade = fade.get();
     w.fadeStride = static_cast<int32_t>(fadeStride);
     w.longest = static_cast<int32_t>(longest);
+    // Streaks straight along the rows (angles 0 and 180 degrees).
+    for (const int32_t sign : {-1, 1}) {
+        bool along = true;
+        for (uint32_t i = 0; i < longest && along; ++i)
+            along = path[i].row == half && path[i].dx == sign * static_cast<int32_t>(i);
+        if (along) w.alongRow = sign;
+    }
 
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     PlatGetRegionBounds(bitmap, nullptr, &w.rect);

@@ -1,6 +1,6 @@
 // Sampling helpers shared by the warps, blurs and glass effects: rows of the
 // processing rectangle held in memory (RowArray), a sliding window of rows
-// (RowWindow with RotateRowTable), bilinear and linear samplers for 8- and
+// (RowWindow; RotateRowTable for rings kept by hand), bilinear and linear samplers for 8- and
 // 16-bit samples, FillPixel and the edge modes.
 #pragma once
 
@@ -158,18 +158,19 @@ inline void FillPixel(T *out, int32_t step, const ConvertedColor &fill) {
 
 // N rows around the output row: the ring of buffers and its ordered view,
 // in which index half = N / 2 is the current row and rows above or below
-// the bitmap repeat its first or last row.
+// the bitmap repeat its first or last row. The view is a slice of the
+// ring's doubled table of pointers, so moving it down a row costs nothing.
 class RowWindow {
   public:
-    // The ring's rows are `extraBytes` longer than a row buffer; ring,
-    // view and rows are zero-filled.
+    // The ring's rows are `extraBytes` longer than a row buffer and
+    // zero-filled.
     int Allocate(const RowAccess &access, int32_t count, int32_t extraBytes = 0) {
         count_ = count;
         rowBytes_ = static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes);
-        if (!view_.Allocate(static_cast<size_t>(count), FX_HERE)) return RC_OUT_OF_MEMORY;
-        std::memset(view_.get(), 0, static_cast<size_t>(count) * sizeof(uint8_t *));
-        return ring_.Allocate(static_cast<size_t>(count),
-                              static_cast<size_t>(access.byteCount()) + static_cast<size_t>(extraBytes), FX_HERE);
+        if (int rc = ring_.Allocate(static_cast<size_t>(count), rowBytes_, FX_HERE); rc != RC_SUCCESS) return rc;
+        if (!view_.Allocate(2 * static_cast<size_t>(count), FX_HERE)) return RC_OUT_OF_MEMORY;
+        DoubleRing(ring_.rows(), count, view_.get());
+        return RC_SUCCESS;
     }
     int32_t count() const { return count_; }
     int32_t half() const { return count_ / 2; }
@@ -193,9 +194,9 @@ class RowWindow {
             if (s - first < count_) continue;
             rc = PlatRowGet(ctx, out, y, 0, 0);
             if (rc != RC_SUCCESS) return rc;
-            RotateRowTable(count_, view_.get(), o, ring_.rows());
-            if (access.bitsPerSample() == 16) routine(static_cast<uint16_t *>(out), y, view_.get());
-            else routine(static_cast<uint8_t *>(out), y, view_.get());
+            uint8_t *const *view = view_.get() + o;
+            if (access.bitsPerSample() == 16) routine(static_cast<uint16_t *>(out), y, view);
+            else routine(static_cast<uint8_t *>(out), y, view);
             rc = PlatRowPut(ctx, out, y, 0, 0);
             if (rc != RC_SUCCESS) return rc;
             y += rc;
@@ -225,42 +226,43 @@ class RowWindow {
         const RowContext ctx = access.context();
         const int32_t ringRows = count_ + slots - 1;
         BlockTable more, outs;
-        Block<uint8_t *> ring, views;
+        Block<uint8_t *> ring;
         Block<int64_t> marks;
         if (int rc = more.Allocate(static_cast<size_t>(slots - 1), rowBytes_, FX_HERE); rc != RC_SUCCESS) return rc;
         if (int rc = outs.Allocate(static_cast<size_t>(slots), outBytes, FX_HERE, BlockTable::Fill::Uncleared);
             rc != RC_SUCCESS)
             return rc;
-        if (!ring.Allocate(static_cast<size_t>(ringRows), FX_HERE) ||
-            !views.Allocate(static_cast<size_t>(slots) * static_cast<size_t>(count_), FX_HERE) ||
+        if (!ring.Allocate(2 * static_cast<size_t>(ringRows), FX_HERE) ||
             !marks.Allocate(static_cast<size_t>(slots), FX_HERE))
             return RC_OUT_OF_MEMORY;
         for (int32_t i = 0; i < ringRows; ++i)
             ring[static_cast<size_t>(i)] = i < count_ ? ring_[static_cast<size_t>(i)] : more[static_cast<size_t>(i - count_)];
+        DoubleRing(ring.get(), ringRows, ring.get());
         for (int32_t i = 0; i < slots; ++i) std::memcpy(outs[static_cast<size_t>(i)], out, outBytes);
 
         struct Job {
             uint8_t *const *outs;
-            uint8_t *const *views;
-            int32_t slots, count, top;
+            uint8_t *const *ring;
+            int32_t slots, ringRows, top;
             bool deep;
             std::remove_reference_t<Routine> *routine;
             static void Run(void *context, int64_t task) {
                 const auto &job = *static_cast<const Job *>(context);
                 const auto slot = static_cast<size_t>(task % job.slots);
                 const auto y = static_cast<int32_t>(job.top + task);
-                uint8_t *const *view = job.views + slot * static_cast<size_t>(job.count);
+                uint8_t *const *view = job.ring + task % job.ringRows;
                 if (job.deep) Call(*job.routine, reinterpret_cast<uint16_t *>(job.outs[slot]), y, view, int32_t(slot));
                 else Call(*job.routine, job.outs[slot], y, view, int32_t(slot));
             }
         };
-        Job job{outs.rows(), views.get(), slots, count_, rect.top, access.bitsPerSample() == 16, &routine};
+        Job job{outs.rows(), ring.get(), slots, ringRows, rect.top, access.bitsPerSample() == 16, &routine};
         const int64_t total = int64_t{rect.bottom} - rect.top;
         const int64_t first = int64_t{rect.top} - half();
         plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
         // Ring position p holds source row first + p (held inside the
-        // bitmap); task t reads positions t .. t + count - 1. A position is
-        // overwritten only once every task that reads it has been put.
+        // bitmap); task t reads positions t .. t + count - 1, the slice of
+        // the doubled ring from t mod ringRows. A position is overwritten
+        // only once every task that reads it has been put.
         int64_t read = 0, got = 0;
         for (int64_t put = 0; put < total; ++put) {
             for (; got < total && got - put < slots; ++got) {
@@ -273,8 +275,6 @@ class RowWindow {
                 const auto slot = static_cast<size_t>(got % slots);
                 if (int rc = PlatRowGet(ctx, outs[slot], static_cast<int32_t>(rect.top + got), 0, 0); rc != RC_SUCCESS)
                     return rc;
-                uint8_t **view = views.get() + slot * static_cast<size_t>(count_);
-                for (int32_t i = 0; i < count_; ++i) view[i] = ring[static_cast<size_t>((got + i) % ringRows)];
                 run.Publish(got + 1);
             }
             run.Wait(put);
@@ -291,6 +291,14 @@ class RowWindow {
     }
 
   private:
+    // The ring's row pointers twice over (dst[i] = dst[count + i] =
+    // ring[i]; dst may be ring itself), so that the window starting at any
+    // ring position is the contiguous slice from there and no row needs a
+    // table rebuilt for it: a rebuild per row costs height x window.
+    static void DoubleRing(uint8_t *const *ring, int32_t count, uint8_t **dst) {
+        for (int32_t i = count - 1; i >= 0; --i) dst[count + i] = dst[i] = ring[i];
+    }
+
     template <class Routine, class T>
     static void Call(Routine &routine, T *row, int32_t y, uint8_t *const *view, int32_t slot) {
         if constexpr (std::is_invocable_v<Routine &, T *, int32_t, uint8_t *const *, int32_t>) routine(row, y, view, slot);

@@ -121,6 +121,58 @@ int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, cons
     return DriveRowsOnWorkers(access, buffer, bytes, rect, RowSlots(rect), routine);
 }
 
+// DriveRowsOnWorkers for a routine that also needs rows of other accesses:
+// prepare(y, slot), on the calling thread, in ascending order, after row y
+// is got and before it is computed, gets them into buffers the caller keeps
+// per slot (a slot's buffers are free again once its previous row is put)
+// and returns a status; the first failing one ends the drive.
+template <class Prepare, class Routine>
+int DrivePreparedRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect,
+                               int32_t slots, Prepare &&prepare, Routine &&routine) {
+    if (slots <= 1) {
+        const auto call = [&](auto *row, int32_t y) { rows_detail::CallRoutine(routine, row, y, int32_t{0}); };
+        for (int32_t y = rect.top; y < rect.bottom;) {
+            int rc = PlatRowGet(access.context(), buffer, y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            if (rc = prepare(y, int32_t{0}); rc != RC_SUCCESS) return rc;
+            if (access.bitsPerSample() == 16) call(static_cast<uint16_t *>(buffer), y);
+            else call(static_cast<uint8_t *>(buffer), y);
+            rc = PlatRowPut(access.context(), buffer, y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            y += rc;
+        }
+        return RC_SUCCESS;
+    }
+    BlockTable rows;
+    if (int rc = rows.Allocate(static_cast<size_t>(slots), bytes, FX_HERE, BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    for (int32_t i = 0; i < slots; ++i) std::memcpy(rows[static_cast<size_t>(i)], buffer, bytes);
+
+    using Job = rows_detail::SlotJob<std::remove_reference_t<Routine>>;
+    Job job{rows.rows(), slots, rect.top, access.bitsPerSample() == 16, &routine};
+    const int64_t total = int64_t{rect.bottom} - rect.top;
+    plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
+    int64_t got = 0;
+    for (int64_t put = 0; put < total; ++put) {
+        for (; got < total && got - put < slots; ++got) {
+            const auto slot = static_cast<int32_t>(got % slots);
+            const auto y = static_cast<int32_t>(rect.top + got);
+            if (int rc = PlatRowGet(access.context(), rows[static_cast<size_t>(slot)], y, 0, 0); rc != RC_SUCCESS)
+                return rc;
+            if (int rc = prepare(y, slot); rc != RC_SUCCESS) return rc;
+            run.Publish(got + 1);
+        }
+        run.Wait(put);
+        const int rc = PlatRowPut(access.context(), rows[static_cast<size_t>(put % slots)],
+                                  static_cast<int32_t>(rect.top + put), 0, 0);
+        if (rc != RC_SUCCESS) return rc;
+    }
+    return RC_SUCCESS;
+}
+
 // Sample type traits for the row routines.
 template <class T>
 struct SampleTraits;

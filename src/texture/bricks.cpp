@@ -228,43 +228,53 @@ int LightingPass(BitmapRecord *bitmap, BitmapRecord *relief, const RECT &rect, u
     if (int rc = image.Begin(bitmap); rc != RC_SUCCESS) return rc;
     if (int rc = heights.Begin(relief, PLAT_ROW_NORMAL | PLAT_ROW_GREY8); rc != RC_SUCCESS) return rc;
     const int32_t width = bitmap->width;
+    // Each row in flight works out its slopes apart; the relief rows it
+    // needs stay in the ring until it is put.
+    const int32_t slots = RowSlots(rect);
+    const int32_t held = slots + 2;
     Block<Slope> slopes;
-    Block<uint8_t> ring[3], row;
-    if (!slopes.Allocate(static_cast<size_t>(width), FX_HERE)) return RC_OUT_OF_MEMORY;
-    for (Block<uint8_t> &r : ring)
-        if (!r.Allocate(static_cast<size_t>(image.byteCount()) + 4, FX_HERE)) return RC_OUT_OF_MEMORY;
+    BlockTable ring;
+    Block<uint8_t> row;
+    if (!slopes.Allocate(static_cast<size_t>(width) * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = ring.Allocate(static_cast<size_t>(held), static_cast<size_t>(image.byteCount()) + 4, FX_HERE);
+        rc != RC_SUCCESS)
+        return rc;
     if (!row.Adopt(PlatRowAllocBuffer(image.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     balls::ProductTable scale; // p x f div 255
     if (int rc = scale.Build(); rc != RC_SUCCESS) return rc;
     const Light light = MakeLight(angle);
 
-    // Relief rows read once each, in ascending order, into a ring of three.
-    int32_t held[3] = {-1, -1, -1};
-    const auto relieved = [&](int32_t y, const uint8_t **out) {
-        y = std::clamp(y, 0, rect.bottom - 1);
-        Block<uint8_t> &slot = ring[static_cast<size_t>(y % 3)];
-        if (held[y % 3] != y) {
-            if (int rc = PlatRowGet(heights.context(), slot.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-            held[y % 3] = y;
-        }
-        *out = slot.get();
+    // Relief rows read once each, in ascending order: row r in ring slot
+    // r mod held, from the row above the rectangle's first.
+    const auto clamped = [&](int32_t y) { return std::clamp(y, 0, rect.bottom - 1); };
+    const auto relieved = [&](int32_t y) -> const uint8_t * {
+        return ring[static_cast<size_t>(clamped(y) % held)];
+    };
+    int32_t next = clamped(rect.top - 1);
+    const auto prepare = [&](int32_t y, int32_t) {
+        for (const int32_t last = clamped(y + 1); next <= last; ++next)
+            if (int rc = PlatRowGet(heights.context(), ring[static_cast<size_t>(next % held)], next, 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
         return RC_SUCCESS;
     };
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t *a, *m, *b;
-        if (int rc = relieved(y - 1, &a); rc != RC_SUCCESS) return rc;
-        if (int rc = relieved(y, &m); rc != RC_SUCCESS) return rc;
-        if (int rc = relieved(y + 1, &b); rc != RC_SUCCESS) return rc;
-        Slopes(a, m, b, width, slopes.get());
-        if (int rc = PlatRowGet(image.context(), row.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            const uint32_t f = Factor(slopes[static_cast<size_t>(x)], light);
-            uint8_t *p = row.get() + static_cast<size_t>(x) * static_cast<size_t>(pixelBytes);
-            for (int32_t i = 0; i < pixelBytes; ++i) p[i] = static_cast<uint8_t>(scale(p[i], f));
+    const auto lightRow = [&](uint8_t *out, int32_t y, int32_t slot) {
+        Slope *s = slopes.get() + static_cast<size_t>(slot) * static_cast<size_t>(width);
+        Slopes(relieved(y - 1), relieved(y), relieved(y + 1), width, s);
+        // Held in locals: the byte stores could otherwise alias them.
+        const Light l = light;
+        const int32_t left = rect.left, right = rect.right, bytes = pixelBytes;
+        for (int32_t x = left; x < right; ++x) {
+            const uint32_t f = Factor(s[x], l);
+            uint8_t *p = out + static_cast<size_t>(x) * static_cast<size_t>(bytes);
+            for (int32_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(scale(p[i], f));
         }
-        if (int rc = PlatRowPut(image.context(), row.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-    }
-    return RC_SUCCESS;
+    };
+    // The pixel bytes are scaled whatever their depth.
+    return DrivePreparedRowsOnWorkers(image, row.get(), static_cast<size_t>(image.byteCount()), rect, slots, prepare,
+                                      [&](auto *out, int32_t y, int32_t slot) {
+                                          lightRow(reinterpret_cast<uint8_t *>(out), y, slot);
+                                      });
 }
 
 // ---- The effect ----

@@ -109,9 +109,17 @@ int Canvas(BitmapRecord *bitmap, const Request &q) {
     const int32_t mode = grey ? (bits == 16 ? PLAT_ROW_GREY16 : PLAT_ROW_GREY8) : PLAT_ROW_NORMAL;
     RowAccess tex;
     if (int rc = tex.Begin(texture.get(), mode); rc != RC_SUCCESS) return rc;
-    Block<uint8_t> row, textureRow;
+    // Each row in flight has its own texture row and phase.
+    const int32_t slots = RowSlots(rect);
+    Block<uint8_t> row;
+    BlockTable textureRows;
+    Block<int64_t> phases;
     if (!row.Adopt(PlatRowAllocBuffer(image.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
-    if (!textureRow.Adopt(PlatRowAllocBuffer(tex.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = textureRows.Allocate(static_cast<size_t>(slots), static_cast<size_t>(tex.byteCount()), FX_HERE,
+                                      BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
+    if (!phases.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
     const int32_t entries = 1 << bits, half = entries / 2;
     Block<int32_t> relief;
     if (!relief.Allocate(static_cast<size_t>(entries), FX_HERE)) return RC_OUT_OF_MEMORY;
@@ -141,36 +149,31 @@ int Canvas(BitmapRecord *bitmap, const Request &q) {
     if (int rc = PlatRowStartRange(image.context(), 0, 100); rc != RC_SUCCESS) return rc;
     const Layout layout{image.pixelStep(), tex.pixelStep(), bits, tex.bitsPerSample()};
     const Combiner combine(relief.get(), s, entries - 1);
-    for (int32_t y = rect.top; y < rect.bottom;) {
+    // The tile row and phase follow from the row above: worked out in turn
+    // on this thread as each row is got, with its texture row.
+    const auto prepare = [&](int32_t, int32_t slot) {
         if (++counter == hc) {
             counter = 0;
             phase = Wrap(phase - rowShift, wc);
         }
-        if (int rc = PlatRowGet(image.context(), row.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        if (int rc = PlatRowGet(tex.context(), textureRow.get(), static_cast<int32_t>(trect.top + counter), 0, 0);
-            rc != RC_SUCCESS)
-            return rc;
-        const int64_t p = phase < 1 ? phase + wc : phase;
-        void *r = row.get();
-        const void *t = textureRow.get();
-        if (bits == 8 && layout.textureBits == 8)
-            CombineRow(static_cast<uint8_t *>(r), static_cast<const uint8_t *>(t), rect.left, width, layout, trect.left,
-                       wc, p, combine);
-        else if (bits == 8)
-            CombineRow(static_cast<uint8_t *>(r), static_cast<const uint16_t *>(t), rect.left, width, layout,
-                       trect.left, wc, p, combine);
-        else if (layout.textureBits == 8)
-            CombineRow(static_cast<uint16_t *>(r), static_cast<const uint8_t *>(t), rect.left, width, layout,
-                       trect.left, wc, p, combine);
+        phases[static_cast<size_t>(slot)] = phase < 1 ? phase + wc : phase;
+        return PlatRowGet(tex.context(), textureRows[static_cast<size_t>(slot)], static_cast<int32_t>(trect.top + counter),
+                          0, 0);
+    };
+    const auto combineRow = [&](auto *r, int32_t, int32_t slot) {
+        const int64_t p = phases[static_cast<size_t>(slot)];
+        const void *t = textureRows[static_cast<size_t>(slot)];
+        if (layout.textureBits == 8)
+            CombineRow(r, static_cast<const uint8_t *>(t), rect.left, width, layout, trect.left, wc, p, combine);
         else
-            CombineRow(static_cast<uint16_t *>(r), static_cast<const uint16_t *>(t), rect.left, width, layout,
-                       trect.left, wc, p, combine);
-        const int rc = PlatRowPut(image.context(), row.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
+            CombineRow(r, static_cast<const uint16_t *>(t), rect.left, width, layout, trect.left, wc, p, combine);
+    };
+    if (int rc = DrivePreparedRowsOnWorkers(image, row.get(), static_cast<size_t>(image.byteCount()), rect, slots,
+                                            prepare, combineRow);
+        rc != RC_SUCCESS)
+        return rc;
     row.Reset();
-    textureRow.Reset();
+    textureRows.Reset();
     tex.End();
     texture.Reset();
     image.End();

@@ -2,6 +2,8 @@
 // percentages, and exactly one draw per streak line.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "distort/distort_support.h"
 
 using fxtest::TestBitmap;
@@ -43,38 +45,45 @@ TestBitmap Dot(int32_t w, int32_t h, int32_t x0, int32_t y0) {
 }
 
 TEST(Wind, FullOpacityLightsTheDotsRowDownwindOnly) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-        TestBitmap b = Dot(30, 9, 10, 4);
-        PlatSrand(seed);
-        ASSERT_EQ(Fx_WindBitmap(b.get(), 8, 0, 100), RC_SUCCESS);
-        int lit = 0;
-        for (int32_t y = 0; y < 9; ++y)
-            for (int32_t x = 0; x < 30; ++x) {
-                const uint32_t v = b.Sample(x, y);
-                if (y != 4 || x < 10) {
-                    EXPECT_EQ(v, 0u) << x << "," << y;
-                } else if (v != 0) {
-                    EXPECT_GE(v, 254u) << x;
-                    EXPECT_EQ(x, 10 + lit) << "one unbroken streak";
-                    ++lit;
+    // Blowing right and left: the streaks along the row.
+    for (const int32_t angle : {0, 18000})
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            const int32_t along = angle == 0 ? 1 : -1;
+            TestBitmap b = Dot(30, 9, 15, 4);
+            PlatSrand(seed);
+            ASSERT_EQ(Fx_WindBitmap(b.get(), 8, angle, 100), RC_SUCCESS);
+            int lit = 0;
+            for (int32_t y = 0; y < 9; ++y)
+                for (int32_t i = 0; i < 30; ++i) {
+                    const int32_t x = along > 0 ? i : 29 - i; // downwind order
+                    const uint32_t v = b.Sample(x, y);
+                    if (y != 4 || (x - 15) * along < 0) {
+                        EXPECT_EQ(v, 0u) << angle << ": " << x << "," << y;
+                    } else if (v != 0) {
+                        EXPECT_GE(v, 254u) << angle << ": " << x;
+                        EXPECT_EQ(x, 15 + along * lit) << angle << ": one unbroken streak";
+                        ++lit;
+                    }
                 }
-            }
-        EXPECT_GE(lit, 1);
-        EXPECT_LE(lit, 8);
-    }
+            EXPECT_GE(lit, 1) << angle;
+            EXPECT_LE(lit, 8) << angle;
+        }
 }
 
 TEST(Wind, NeverDarkerThanTheInputLessOne) {
     // Brightness is the grey level, or green: the sample the streak compares.
     for (const fxtest::Depth &d : {fxtest::Depth{"", 16, PLAT_ORDER_GRAY}, fxtest::Depth{"", 48, PLAT_ORDER_BGR}}) {
-        TestBitmap b(31, 23, d);
-        b.FillNoise(6);
-        const TestBitmap before = b.Clone();
-        ASSERT_EQ(Fx_WindBitmap(b.get(), 9, -13500, 40), RC_SUCCESS);
-        const int32_t bright = d.bitsPerPixel == 16 ? 0 : 1;
-        for (int32_t y = 0; y < 23; ++y)
-            for (int32_t x = 0; x < 31; ++x)
-                ASSERT_GE(int64_t{b.Sample(x, y, bright)}, int64_t{before.Sample(x, y, bright)} - 1) << x << "," << y;
+        for (const int32_t angle : {-13500, 0, 18000}) {
+            TestBitmap b(31, 23, d);
+            b.FillNoise(6);
+            const TestBitmap before = b.Clone();
+            ASSERT_EQ(Fx_WindBitmap(b.get(), 9, angle, 40), RC_SUCCESS);
+            const int32_t bright = d.bitsPerPixel == 16 ? 0 : 1;
+            for (int32_t y = 0; y < 23; ++y)
+                for (int32_t x = 0; x < 31; ++x)
+                    ASSERT_GE(int64_t{b.Sample(x, y, bright)}, int64_t{before.Sample(x, y, bright)} - 1)
+                        << angle << ": " << x << "," << y;
+        }
     }
 }
 
@@ -88,15 +97,18 @@ TEST(Wind, FadeKeepsTheRealQuotient) {
         for (int i = 0; i < 9; ++i) allFull = (PlatRand() % 3 == 2) && allFull;
         if (allFull) break;
     }
-    TestBitmap b = Dot(8, 5, 3, 2);
-    PlatSrand(seed);
-    ASSERT_EQ(Fx_WindBitmap(b.get(), 3, 0, 30), RC_SUCCESS);
-    // One step along: 100 - trunc(100 / (300 / 70.0)) = 77 % of white.
-    EXPECT_EQ(b.Sample(4, 2), 196u);
-    // Two steps: 100 - trunc(200 / (300 / 70.0)) = 54 %.
-    EXPECT_EQ(b.Sample(5, 2), 137u);
-    EXPECT_EQ(b.Sample(3, 2), 255u);
-    EXPECT_EQ(b.Sample(6, 2), 0u);
+    // Blowing right from column 3, and left (nine lines too) from column 4.
+    for (const auto &[angle, x0, along] : {std::tuple{0, 3, 1}, std::tuple{18000, 4, -1}}) {
+        TestBitmap b = Dot(8, 5, x0, 2);
+        PlatSrand(seed);
+        ASSERT_EQ(Fx_WindBitmap(b.get(), 3, angle, 30), RC_SUCCESS);
+        // One step along: 100 - trunc(100 / (300 / 70.0)) = 77 % of white.
+        EXPECT_EQ(b.Sample(x0 + along, 2), 196u) << angle;
+        // Two steps: 100 - trunc(200 / (300 / 70.0)) = 54 %.
+        EXPECT_EQ(b.Sample(x0 + 2 * along, 2), 137u) << angle;
+        EXPECT_EQ(b.Sample(x0, 2), 255u) << angle;
+        EXPECT_EQ(b.Sample(x0 + 3 * along, 2), 0u) << angle;
+    }
 }
 
 TEST(Wind, OneDrawPerStreakLineAlsoOnAnEmptyRegion) {

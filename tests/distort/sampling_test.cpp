@@ -2,8 +2,10 @@
 // ring rotation and the rows a sliding window sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "distort/sampling.h"
 #include "support/host.h"
@@ -126,6 +128,72 @@ TEST(Sampling, RowWindowRepeatsTheEdgeRows) {
     // Rows come from the bitmap, not the rectangle; one row of window.
     EXPECT_EQ(WindowRows(3, 6, {0, 2, 3, 4}), (Rows{{1, 2, 3}, {2, 3, 4}}));
     EXPECT_EQ(WindowRows(1, 4, {0, 1, 3, 3}), (Rows{{1}, {2}}));
+}
+
+// Every view of a window walk against the rows it should hold, on a grey
+// bitmap whose row y carries y in its first two samples: the sliding view
+// over the ring must follow it through many wraps, on the calling thread
+// and on workers, with windows taller than the bitmap at both edges.
+TEST(Sampling, RowWindowViewsFollowTheRingAcrossWraps) {
+    struct Case {
+        const char *what;
+        int32_t n, height;
+        RECT rect;
+        int32_t lowest;  // Walk only
+        int32_t workers; // > 1: WalkOnWorkers
+    };
+    const Case cases[] = {
+        {"three-row window, many wraps", 3, 700, {0, 0, 3, 700}, 0, 1},
+        {"even window", 4, 300, {0, 0, 3, 300}, 0, 1},
+        {"window taller than the bitmap", 9, 4, {0, 0, 3, 4}, 0, 1},
+        {"window much taller than the bitmap", 33, 5, {0, 1, 3, 4}, 0, 1},
+        {"rows above lowest read as lowest", 7, 60, {0, 20, 3, 50}, 18, 1},
+        {"one-row window", 1, 50, {0, 10, 3, 40}, 0, 1},
+        {"on two workers, many wraps", 5, 700, {0, 0, 3, 700}, 0, 2},
+        {"on seven workers, part of the bitmap", 6, 500, {0, 37, 3, 461}, 0, 7},
+        {"on workers, window taller than the bitmap", 21, 6, {0, 0, 3, 6}, 0, 3},
+        {"on workers, more slots than window rows", 2, 400, {0, 0, 3, 400}, 0, 7},
+    };
+    for (const Case &c : cases) {
+        fxtest::TestBitmap b(3, c.height, 8);
+        for (int32_t y = 0; y < c.height; ++y)
+            b.SetRow(y, {static_cast<uint32_t>(y & 255), static_cast<uint32_t>(y >> 8), 0});
+        fx::RowAccess access;
+        ASSERT_EQ(access.Begin(b.get()), RC_SUCCESS);
+        fx::RowWindow window;
+        ASSERT_EQ(window.Allocate(access, c.n), RC_SUCCESS);
+        const auto bytes = static_cast<size_t>(access.byteCount());
+        fx::Block<uint8_t> out;
+        ASSERT_TRUE(out.Allocate(bytes, FX_HERE));
+        ASSERT_EQ(PlatRowStart(access.context()), RC_SUCCESS);
+        const int32_t rows = c.rect.bottom - c.rect.top;
+        // Per output row (each written by one task): the row read into the
+        // buffer and the rows its view held.
+        std::vector<int> outRow(static_cast<size_t>(rows), -1);
+        std::vector<std::vector<int>> seen(static_cast<size_t>(rows));
+        const auto record = [&](const auto *row, int32_t y, uint8_t *const *view) {
+            const auto at = static_cast<size_t>(y - c.rect.top);
+            outRow[at] = row[0] | row[1] << 8;
+            for (int32_t i = 0; i < c.n; ++i) seen[at].push_back(view[i][0] | view[i][1] << 8);
+        };
+        int rc;
+        if (c.workers > 1) {
+            fxtest::WorkerThreads pool(c.workers);
+            rc = window.WalkOnWorkers(access, out.get(), bytes, c.rect, c.height,
+                                      [&](auto *row, int32_t y, uint8_t *const *view, int32_t) { record(row, y, view); });
+        } else {
+            rc = window.Walk(access, out.get(), c.rect, c.height, record, c.lowest);
+        }
+        ASSERT_EQ(rc, RC_SUCCESS) << c.what;
+        for (int32_t y = c.rect.top; y < c.rect.bottom; ++y) {
+            const auto at = static_cast<size_t>(y - c.rect.top);
+            EXPECT_EQ(outRow[at], y) << c.what << ": output row read first";
+            std::vector<int> want;
+            for (int32_t i = 0; i < c.n; ++i)
+                want.push_back(std::clamp(y - c.n / 2 + i, c.lowest, c.height - 1));
+            EXPECT_EQ(seen[at], want) << c.what << ", row " << y;
+        }
+    }
 }
 
 TEST(Sampling, RowArrayStopsAtTheFirstFailingGet) {

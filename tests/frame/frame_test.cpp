@@ -1,6 +1,9 @@
 // The frame: check orders, colour conversion, guards and the rectangle tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "frame/frame.h"
 #include "support/host.h"
 
@@ -226,6 +229,68 @@ TEST(DriveRows, FailingGetEndsTheLoopWithItsStatus) {
     EXPECT_EQ(DriveRows(access, buffer.get(), RECT{0, 0, 5, 6}, [&](auto *, int32_t) { ++calls; }),
               PLAT_ERR_INJECTED_FAULT);
     EXPECT_EQ(calls, 2);
+}
+
+// A row of a grey bitmap computed from a row of another bitmap got by the
+// prepare step into the slot's buffer: every row must see its own
+// companion row, on the calling thread and with workers, and a failing
+// prepare ends the drive with its status before that row is put.
+TEST(DriveRows, PreparedRowsSeeTheirOwnCompanionRow) {
+    struct Case {
+        const char *what;
+        int32_t workers;
+        RECT rect;
+        int32_t failAt; // prepare fails at this row; -1: never
+    };
+    const Case cases[] = {
+        {"calling thread", 1, {0, 3, 4, 250}, -1},
+        {"two workers", 2, {0, 0, 4, 250}, -1},
+        {"seven workers, part of the bitmap", 7, {1, 17, 3, 201}, -1},
+        {"failing prepare, calling thread", 1, {0, 0, 4, 250}, 40},
+        {"failing prepare, workers", 3, {0, 0, 4, 250}, 40},
+    };
+    constexpr int32_t kHeight = 250;
+    const auto companionOf = [](int32_t y) { return static_cast<uint32_t>((y * 7 + 3) & 255); };
+    for (const Case &c : cases) {
+        TestBitmap b(4, kHeight, 8), companion(4, kHeight, 8);
+        for (int32_t y = 0; y < kHeight; ++y) companion.SetRow(y, {companionOf(y), 0, 0, 0});
+        RowAccess access, other;
+        ASSERT_EQ(access.Begin(b.get()), RC_SUCCESS);
+        ASSERT_EQ(other.Begin(companion.get()), RC_SUCCESS);
+        ASSERT_EQ(PlatRowStart(other.context()), RC_SUCCESS);
+        fxtest::WorkerThreads pool(c.workers);
+        const int32_t slots = RowSlots(c.rect);
+        BlockTable companions;
+        ASSERT_EQ(companions.Allocate(static_cast<size_t>(slots), static_cast<size_t>(other.byteCount()), FX_HERE),
+                  RC_SUCCESS);
+        Block<uint8_t> buffer;
+        ASSERT_TRUE(buffer.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE));
+        ASSERT_EQ(StartRows(access, b.get()), RC_SUCCESS);
+        std::vector<int32_t> prepared;
+        const int rc = DrivePreparedRowsOnWorkers(
+            access, buffer.get(), static_cast<size_t>(access.byteCount()), c.rect, slots,
+            [&](int32_t y, int32_t slot) {
+                prepared.push_back(y);
+                if (y == c.failAt) return PLAT_ERR_INJECTED_FAULT;
+                return PlatRowGet(other.context(), companions[static_cast<size_t>(slot)], y, 0, 0);
+            },
+            [&](auto *row, int32_t, int32_t slot) { row[0] = companions[static_cast<size_t>(slot)][0]; });
+        buffer.Reset();
+        access.End();
+        const int32_t end = c.failAt >= 0 ? c.failAt : c.rect.bottom;
+        EXPECT_EQ(rc, c.failAt >= 0 ? PLAT_ERR_INJECTED_FAULT : RC_SUCCESS) << c.what;
+        std::vector<int32_t> want;
+        for (int32_t y = c.rect.top; y <= std::min(end, c.rect.bottom - 1); ++y) want.push_back(y);
+        EXPECT_EQ(prepared, want) << c.what << ": once each, in order";
+        // With workers the rows read ahead of a failure are not put: the
+        // rows written are a run from the top, each its own companion.
+        bool written = true;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const bool inside = y >= c.rect.top && y < end;
+            if (inside && c.failAt >= 0 && c.workers > 1 && b.Sample(0, y) == 0) written = false;
+            EXPECT_EQ(b.Sample(0, y), inside && written ? companionOf(y) : 0u) << c.what << ", row " << y;
+        }
+    }
 }
 
 } // namespace

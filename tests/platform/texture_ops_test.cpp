@@ -65,6 +65,37 @@ TEST(TextureFilter, BrightPixelBecomesABox) {
     EXPECT_EQ(c.Sample(2, 2), 0u);
 }
 
+// Rows computed on workers from copies of the column sums: the same bytes
+// as in turn on the calling thread, for boxes smaller and larger than the
+// bitmap and a region.
+TEST(TextureFilter, SameOnWorkers) {
+    struct Case {
+        Depth depth;
+        int32_t width, height, size, workers;
+        bool region;
+    };
+    const Case cases[] = {
+        {kGray8, 37, 120, 1, 2, false},  {kBgr24, 41, 90, 3, 7, false},   {kBgr32, 23, 64, 2, 3, true},
+        {kGray16, 19, 75, 5, 4, false},  {kBgr48, 17, 50, 10, 7, false},  {kBgr24, 9, 6, 40, 7, false},
+        {kBgr24, 30, 2, 1, 7, false},
+    };
+    for (const Case &c : cases) {
+        TestBitmap alone(c.width, c.height, c.depth);
+        alone.FillNoise(11);
+        if (c.region) fxtest::SetRegionEllipse(alone.get(), 2, 3, c.width - 2, c.height - 5);
+        TestBitmap shared = alone.Clone();
+        ASSERT_EQ(PlatTextureFilter(alone.get(), c.size), RC_SUCCESS);
+        {
+            fxtest::WorkerThreads pool(c.workers);
+            fxtest::MemoryCheck memory;
+            ASSERT_EQ(PlatTextureFilter(shared.get(), c.size), RC_SUCCESS);
+            EXPECT_EQ(memory.OutstandingBlocks(), 0);
+        }
+        EXPECT_EQ(shared.StoredBytes(), alone.StoredBytes())
+            << c.depth.name << " " << c.width << "x" << c.height << " size " << c.size << " workers " << c.workers;
+    }
+}
+
 TEST(TextureFilter, ReadsEverythingWritesTheRegionKeepsTheFourthSample) {
     TestBitmap b(12, 8, kBgr32);
     b.FillNoise(3);
