@@ -107,33 +107,51 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
     const int32_t srcMode = !grey ? 2 : out.bitsPerSample() == 16 ? kGreyRows16 : kGreyRows8;
     if (int rc = src.Begin(bitmap, srcMode); rc != RC_SUCCESS) return rc;
 
-    Block<uint8_t> outRow, srcRow;
-    if (!outRow.Adopt(PlatRowAllocBuffer(out.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    const int32_t slots = RowSlots(rect);
+    const auto ringRows = static_cast<size_t>(3 + slots - 1);
+    Block<uint8_t> srcRow;
+    BlockTable outs, ring;
+    Block<const uint8_t *> views;
     if (!srcRow.Adopt(PlatRowAllocBuffer(src.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = outs.Allocate(static_cast<size_t>(slots), static_cast<size_t>(out.byteCount()), FX_HERE,
+                               BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
     const size_t pixelBytes = static_cast<size_t>(src.pixelStep()) * static_cast<size_t>(src.bitsPerSample() / 8);
-    Block<uint8_t> ring[3];
-    for (Block<uint8_t> &block : ring)
-        if (!block.Allocate((static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = ring.Allocate(ringRows, (static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE); rc != RC_SUCCESS)
+        return rc;
+    if (!views.Allocate(3 * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
 
     if (int rc = StartRows(out, bitmap); rc != RC_SUCCESS) return rc;
     const ShadowArgs args{direction, threshold, grey, out.pixelStep(), src.pixelStep()};
-    const auto clampRow = [height](int32_t y) { return std::clamp(y, 0, height - 1); };
-    int next = 0; // the ring block the next source row goes into
-    for (int32_t y = rect.top; y < rect.bottom + 2; ++y) {
-        if (int rc = PlatRowGet(out.context(), outRow.get(), clampRow(y - 2), 0, 0); rc != RC_SUCCESS) return rc;
-        if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(y - 1), 0, 0); rc != RC_SUCCESS) return rc;
-        FillRingRow(ring[next].get(), srcRow.get(), width, pixelBytes);
-        next = (next + 1) % 3;
-        if (y - 1 <= rect.top) continue;
-        // The ring now holds rows r - 1, r, r + 1, the newest last.
-        const uint8_t *above = ring[next].get(), *self = ring[(next + 1) % 3].get(), *below = ring[(next + 2) % 3].get();
+    const auto clampRow = [height](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height - 1)); };
+    // Ring position p holds source row top - 1 + p (held inside the
+    // bitmap); output row top + t reads positions t .. t + 2. Every source
+    // row is read before the output row it becomes is put.
+    int64_t read = 0;
+    const auto fetch = [&](int64_t t, int32_t slot) {
+        for (; read < t + 3; ++read) {
+            if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(rect.top - 1 + read), 0, 0); rc != RC_SUCCESS)
+                return rc;
+            FillRingRow(ring[static_cast<size_t>(read) % ringRows], srcRow.get(), width, pixelBytes);
+        }
+        const auto y = static_cast<int32_t>(rect.top + t);
+        const uint8_t **view = views.get() + 3 * static_cast<size_t>(slot);
+        for (int64_t i = 0; i < 3; ++i) view[i] = ring[static_cast<size_t>(t + i) % ringRows];
+        return PlatRowGet(out.context(), outs[static_cast<size_t>(slot)], y, 0, 0);
+    };
+    const auto compute = [&](int64_t, int32_t slot) {
+        const uint8_t *const *view = views.get() + 3 * static_cast<size_t>(slot);
+        uint8_t *row = outs[static_cast<size_t>(slot)];
         if (out.bitsPerSample() == 16)
-            ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(outRow.get()), above, self, below, rect.left,
+            ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(row), view[0], view[1], view[2], rect.left,
                                        rect.right, args);
-        else ComposeShadowRow<uint8_t>(outRow.get(), above, self, below, rect.left, rect.right, args);
-        if (int rc = PlatRowPut(out.context(), outRow.get(), y - 2, 0, 0); rc != RC_SUCCESS) return rc;
-    }
-    return RC_SUCCESS;
+        else ComposeShadowRow<uint8_t>(row, view[0], view[1], view[2], rect.left, rect.right, args);
+    };
+    const auto deliver = [&](int64_t t, int32_t slot) {
+        return PlatRowPut(out.context(), outs[static_cast<size_t>(slot)], static_cast<int32_t>(rect.top + t), 0, 0);
+    };
+    return DriveTasksOnWorkers(int64_t{rect.bottom} - rect.top, slots, fetch, compute, deliver);
 }
 
 } // namespace
