@@ -47,7 +47,10 @@ double Weight(const Light &l, double px, double py) {
 }
 
 template <class T>
-void LightRow(T *row, const RECT &rect, int32_t y, int32_t step, const Light &l, double full) {
+void LightRow(T *row, const RECT &rect, int32_t y, int32_t step, const Light &light, double full) {
+    // A copy of its own: the row's stores cannot reach it, so its fields
+    // stay in registers across the row.
+    const Light l = light;
     const int32_t n = step == 1 ? 1 : 3;
     for (int32_t x = rect.left; x < rect.right; ++x) {
         T *p = row + static_cast<ptrdiff_t>(x) * step;
