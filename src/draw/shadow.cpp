@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/frame.h"
 
@@ -44,34 +45,59 @@ struct ShadowArgs {
     int32_t outStep, srcStep;
 };
 
-template <class T>
-inline T Shifted(T s, int32_t d, uint32_t threshold) {
-    const int32_t v = std::clamp(static_cast<int32_t>(s) + d, 0, SampleTraits<T>::kMax);
-    return s >= threshold ? static_cast<T>(v) : s;
-}
-
 // Output row `out` from the ring rows above, at and below it (margin pixel
 // first), columns left .. right - 1. Channel by channel the pixels are one
-// run of samples, each with its own neighbours a pixel step away.
-template <int Direction, class T>
+// run of samples, each with its own neighbours a pixel step away. The sign
+// is a constant and 8-bit samples are worked in 16-bit lanes (a difference
+// is at most 4 x 255 either way), so the loop vectorises wide.
+template <int Direction, int Sign, class T>
 void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left, int32_t right,
                 const ShadowArgs &a) {
-    const int32_t sign = a.direction >= 4 ? -1 : 1;
+    using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+    constexpr Wide kMax = SampleTraits<T>::kMax;
+    const auto threshold = static_cast<Wide>(a.threshold); // within the sample range
+    const auto shifted = [](Wide s, Wide d) {
+        const auto v = static_cast<Wide>(s + d);
+        return static_cast<T>(v < 0 ? 0 : v > kMax ? kMax : v);
+    };
     if (!a.grey) {
         const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
         const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
-        for (ptrdiff_t i = first; i < last; ++i)
-            out[i] = Shifted(out[i], sign * Difference<Direction>(p + i, c + i, n + i, step), a.threshold);
+        for (ptrdiff_t i = first; i < last; ++i) {
+            const Wide s = out[i];
+            const auto d = static_cast<Wide>(Sign * Difference<Direction>(p + i, c + i, n + i, step));
+            out[i] = s >= threshold ? shifted(s, d) : static_cast<T>(s);
+        }
         return;
     }
-    for (int32_t x = left; x < right; ++x) {
-        T *pixel = out + static_cast<ptrdiff_t>(x) * a.outStep;
-        if (pixel[0] < a.threshold) continue;
-        const ptrdiff_t at = static_cast<ptrdiff_t>(x) + 1;
-        const int32_t d = sign * Difference<Direction>(above + at, self + at, below + at, 1);
-        for (int32_t s = 0; s < a.outStep; ++s)
-            pixel[s] = static_cast<T>(std::clamp(static_cast<int32_t>(pixel[s]) + d, 0, SampleTraits<T>::kMax));
-    }
+    // From the grey rows: one difference shifts every sample of the pixel,
+    // when its first sample reaches the threshold. A run of pixels at a
+    // time: the differences (unit steps, vectorised), each spread over its
+    // pixel's samples (0 below the threshold, which leaves them as they
+    // are), then every sample shifted in one vectorised loop.
+    const auto greyPixels = [&](auto pixelStep) {
+        constexpr ptrdiff_t kStep = decltype(pixelStep)::value;
+        const ptrdiff_t step = kStep != 0 ? kStep : a.outStep;
+        constexpr int32_t kRun = 64;
+        Wide d[kRun], spread[kRun * 4];
+        for (int32_t x0 = left; x0 < right; x0 += kRun) {
+            const int32_t count = std::min(kRun, right - x0);
+            const ptrdiff_t at = static_cast<ptrdiff_t>(x0) + 1;
+            for (int32_t j = 0; j < count; ++j)
+                d[j] = static_cast<Wide>(Sign * Difference<Direction>(above + at + j, self + at + j, below + at + j, 1));
+            T *run = out + static_cast<ptrdiff_t>(x0) * step;
+            for (int32_t j = 0; j < count; ++j) {
+                const Wide m = static_cast<Wide>(run[j * step]) >= threshold ? d[j] : Wide{0};
+                for (ptrdiff_t k = 0; k < step; ++k) spread[j * step + k] = m;
+            }
+            const ptrdiff_t samples = count * step;
+            for (ptrdiff_t i = 0; i < samples; ++i) run[i] = shifted(run[i], spread[i]);
+        }
+    };
+    if (a.outStep == 1) greyPixels(std::integral_constant<ptrdiff_t, 1>{});
+    else if (a.outStep == 3) greyPixels(std::integral_constant<ptrdiff_t, 3>{});
+    else if (a.outStep == 4) greyPixels(std::integral_constant<ptrdiff_t, 4>{});
+    else greyPixels(std::integral_constant<ptrdiff_t, 0>{});
 }
 
 // The row routine for the direction, chosen once per row.
@@ -80,11 +106,15 @@ void ComposeShadowRow(T *out, const uint8_t *above, const uint8_t *self, const u
                       int32_t right, const ShadowArgs &a) {
     const T *p = reinterpret_cast<const T *>(above), *c = reinterpret_cast<const T *>(self),
             *n = reinterpret_cast<const T *>(below);
-    switch (a.direction & 3) {
-    case 0: return ComposeRow<0>(out, p, c, n, left, right, a);
-    case 1: return ComposeRow<1>(out, p, c, n, left, right, a);
-    case 2: return ComposeRow<2>(out, p, c, n, left, right, a);
-    default: return ComposeRow<3>(out, p, c, n, left, right, a);
+    switch (a.direction) {
+    case 0: return ComposeRow<0, 1>(out, p, c, n, left, right, a);
+    case 1: return ComposeRow<1, 1>(out, p, c, n, left, right, a);
+    case 2: return ComposeRow<2, 1>(out, p, c, n, left, right, a);
+    case 3: return ComposeRow<3, 1>(out, p, c, n, left, right, a);
+    case 4: return ComposeRow<0, -1>(out, p, c, n, left, right, a);
+    case 5: return ComposeRow<1, -1>(out, p, c, n, left, right, a);
+    case 6: return ComposeRow<2, -1>(out, p, c, n, left, right, a);
+    default: return ComposeRow<3, -1>(out, p, c, n, left, right, a);
     }
 }
 

@@ -2,6 +2,9 @@
 // back from sample buffers, with region masking and progress.
 #include "platform/rowaccess.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include "platform/bitmap_store.h"
 #include "platform/diagnostics.h"
 #include "platform/memory.h"
@@ -60,6 +63,16 @@ void LevelsOf(const From *in, int32_t step, To *out, int32_t width) {
         for (int32_t x = 0; x < width; ++x) out[x] = scale(in[x]);
         return;
     }
+    // A pixel step known to the compiler lets it vectorise the loop.
+    const auto levels = [&](auto pixelStep) {
+        constexpr ptrdiff_t kStep = decltype(pixelStep)::value;
+        for (int32_t x = 0; x < width; ++x) {
+            const From *p = in + x * kStep;
+            out[x] = scale((2u * p[2] + 5u * p[1] + p[0]) / 8u);
+        }
+    };
+    if (step == 3) return levels(std::integral_constant<ptrdiff_t, 3>{});
+    if (step == 4) return levels(std::integral_constant<ptrdiff_t, 4>{});
     for (int32_t x = 0; x < width; ++x, in += step)
         out[x] = scale((2u * in[2] + 5u * in[1] + in[0]) / 8u);
 }
