@@ -279,3 +279,38 @@ TEST(AddShadow, ProgressReachesTheEndAndACallbackStopsIt) {
 }
 
 } // namespace
+
+// Pictures wider than the runs the grey source is worked in, full-range
+// samples (so differences clamp), blue = green = red: the grey source must
+// give what the channels give, on every direction and threshold, across
+// run boundaries and from a region's odd first column.
+TEST(AddShadow, GreySourceOfGreyPixelsEqualsTheChannelsOnWideRows) {
+    struct Case {
+        int32_t width;
+        bool region;
+        uint32_t threshold; // 8-bit scale
+    };
+    const Case cases[] = {{150, false, 0}, {131, true, 0}, {200, false, 128}, {129, true, 90}};
+    for (const Case &c : cases)
+        for (const Depth &depth : {kBgr24, kBgr48, kGray8, kGray16})
+            for (uint32_t direction = 0; direction < 8; ++direction) {
+                TestBitmap channels(c.width, 7, depth), grey(c.width, 7, depth);
+                const uint32_t scale = channels.SampleBits() == 16 ? 257 : 1;
+                const auto fill = [scale](int32_t x, int32_t y, int32_t) -> uint32_t {
+                    const uint32_t h = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+                    return (h >> 7) % 256 * scale;
+                };
+                Fill(channels, fill);
+                Fill(grey, fill);
+                if (c.region) {
+                    fxtest::SetRegionEllipse(channels.get(), 3, 0, c.width - 2, 7);
+                    fxtest::SetRegionEllipse(grey.get(), 3, 0, c.width - 2, 7);
+                }
+                const auto before = grey.Samples();
+                ASSERT_EQ(Fx_AddShadowBitmap(channels.get(), direction, c.threshold * scale, 0), RC_SUCCESS);
+                ASSERT_EQ(Fx_AddShadowBitmap(grey.get(), direction, c.threshold * scale, 1), RC_SUCCESS);
+                EXPECT_EQ(grey.Samples(), channels.Samples())
+                    << depth.name << " width " << c.width << " direction " << direction;
+                EXPECT_NE(grey.Samples(), before) << depth.name;
+            }
+}
