@@ -16,6 +16,7 @@ namespace fx {
 namespace {
 
 constexpr uint32_t kDirections = 8;
+constexpr int64_t kBandRows = 8; // rows a worker computes at a time
 constexpr int32_t kGreyRows8 = PLAT_ROW_GREY8 | 2;   // one 8-bit grey sample per pixel
 constexpr int32_t kGreyRows16 = PLAT_ROW_GREY16 | 2; // one 16-bit grey sample per pixel
 
@@ -137,51 +138,71 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
     const int32_t srcMode = !grey ? 2 : out.bitsPerSample() == 16 ? kGreyRows16 : kGreyRows8;
     if (int rc = src.Begin(bitmap, srcMode); rc != RC_SUCCESS) return rc;
 
-    const int32_t slots = RowSlots(rect);
-    const auto ringRows = static_cast<size_t>(3 + slots - 1);
+    // A row costs little beside handing it to a worker: with workers a task
+    // is a band of rows, one row without.
+    const int64_t rows = int64_t{rect.bottom} - rect.top;
+    const int64_t band = plat::WorkerThreads() > 1 ? kBandRows : 1;
+    const int64_t tasks = (rows + band - 1) / band;
+    const int32_t slots = TaskSlots(tasks);
+    const auto bandRows = static_cast<size_t>(band);
+    const auto ringRows = static_cast<size_t>(band * slots + 2);
     Block<uint8_t> srcRow;
     BlockTable outs, ring;
     Block<const uint8_t *> views;
     if (!srcRow.Adopt(PlatRowAllocBuffer(src.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
-    if (int rc = outs.Allocate(static_cast<size_t>(slots), static_cast<size_t>(out.byteCount()), FX_HERE,
+    if (int rc = outs.Allocate(static_cast<size_t>(slots) * bandRows, static_cast<size_t>(out.byteCount()), FX_HERE,
                                BlockTable::Fill::Uncleared);
         rc != RC_SUCCESS)
         return rc;
     const size_t pixelBytes = static_cast<size_t>(src.pixelStep()) * static_cast<size_t>(src.bitsPerSample() / 8);
     if (int rc = ring.Allocate(ringRows, (static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE); rc != RC_SUCCESS)
         return rc;
-    if (!views.Allocate(3 * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (!views.Allocate((bandRows + 2) * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
 
     if (int rc = StartRows(out, bitmap); rc != RC_SUCCESS) return rc;
     const ShadowArgs args{direction, threshold, grey, out.pixelStep(), src.pixelStep()};
     const auto clampRow = [height](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height - 1)); };
+    const auto rowsOf = [&](int64_t t) { return std::min(band, rows - t * band); };
     // Ring position p holds source row top - 1 + p (held inside the
-    // bitmap); output row top + t reads positions t .. t + 2. Every source
-    // row is read before the output row it becomes is put.
+    // bitmap); output row top + j reads positions j .. j + 2. A position is
+    // overwritten only once every band that reads it is put, and every
+    // source row is read before the output row it becomes is put.
     int64_t read = 0;
     const auto fetch = [&](int64_t t, int32_t slot) {
-        for (; read < t + 3; ++read) {
+        const int64_t first = t * band, count = rowsOf(t);
+        for (; read < first + count + 2; ++read) {
             if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(rect.top - 1 + read), 0, 0); rc != RC_SUCCESS)
                 return rc;
             FillRingRow(ring[static_cast<size_t>(read) % ringRows], srcRow.get(), width, pixelBytes);
         }
-        const auto y = static_cast<int32_t>(rect.top + t);
-        const uint8_t **view = views.get() + 3 * static_cast<size_t>(slot);
-        for (int64_t i = 0; i < 3; ++i) view[i] = ring[static_cast<size_t>(t + i) % ringRows];
-        return PlatRowGet(out.context(), outs[static_cast<size_t>(slot)], y, 0, 0);
+        const uint8_t **view = views.get() + (bandRows + 2) * static_cast<size_t>(slot);
+        for (int64_t i = 0; i < count + 2; ++i) view[i] = ring[static_cast<size_t>(first + i) % ringRows];
+        for (int64_t i = 0; i < count; ++i)
+            if (int rc = PlatRowGet(out.context(), outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)],
+                                    static_cast<int32_t>(rect.top + first + i), 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
+        return RC_SUCCESS;
     };
-    const auto compute = [&](int64_t, int32_t slot) {
-        const uint8_t *const *view = views.get() + 3 * static_cast<size_t>(slot);
-        uint8_t *row = outs[static_cast<size_t>(slot)];
-        if (out.bitsPerSample() == 16)
-            ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(row), view[0], view[1], view[2], rect.left,
-                                       rect.right, args);
-        else ComposeShadowRow<uint8_t>(row, view[0], view[1], view[2], rect.left, rect.right, args);
+    const auto compute = [&](int64_t t, int32_t slot) {
+        const uint8_t *const *view = views.get() + (bandRows + 2) * static_cast<size_t>(slot);
+        for (int64_t i = 0; i < rowsOf(t); ++i) {
+            uint8_t *row = outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)];
+            if (out.bitsPerSample() == 16)
+                ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(row), view[i], view[i + 1], view[i + 2],
+                                           rect.left, rect.right, args);
+            else ComposeShadowRow<uint8_t>(row, view[i], view[i + 1], view[i + 2], rect.left, rect.right, args);
+        }
     };
     const auto deliver = [&](int64_t t, int32_t slot) {
-        return PlatRowPut(out.context(), outs[static_cast<size_t>(slot)], static_cast<int32_t>(rect.top + t), 0, 0);
+        for (int64_t i = 0; i < rowsOf(t); ++i)
+            if (int rc = PlatRowPut(out.context(), outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)],
+                                    static_cast<int32_t>(rect.top + t * band + i), 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
+        return RC_SUCCESS;
     };
-    return DriveTasksOnWorkers(int64_t{rect.bottom} - rect.top, slots, fetch, compute, deliver);
+    return DriveTasksOnWorkers(tasks, slots, fetch, compute, deliver);
 }
 
 } // namespace

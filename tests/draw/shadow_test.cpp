@@ -314,3 +314,31 @@ TEST(AddShadow, GreySourceOfGreyPixelsEqualsTheChannelsOnWideRows) {
                 EXPECT_NE(grey.Samples(), before) << depth.name;
             }
 }
+
+// With workers the rows go in bands: heights that are no multiple of a
+// band, a region starting inside one, both sources, one row: the pixels
+// and the progress of one thread.
+TEST(AddShadow, WorkersShadeLikeOneThread) {
+    struct Case {
+        int32_t width, height;
+        bool region;
+    };
+    const Case cases[] = {{40, 61, false}, {33, 90, true}, {50, 1, false}, {17, 9, true}};
+    for (const Case &c : cases)
+        for (const Depth &depth : {kBgr24, kGray16})
+            for (uint32_t graySource : {0u, 1u}) {
+                const auto run = [&](int32_t workers, std::vector<int32_t> *percents) {
+                    fxtest::WorkerThreads pool(workers);
+                    TestBitmap b = TestBitmap::Card(c.width, c.height, depth);
+                    if (c.region) fxtest::SetRegionEllipse(b.get(), 2, 3, c.width - 1, c.height - 1);
+                    fxtest::ProgressRecorder recorder;
+                    EXPECT_EQ(Fx_AddShadowBitmap(b.get(), 5, 0, graySource), RC_SUCCESS);
+                    *percents = recorder.percents();
+                    return b.StoredBytes();
+                };
+                std::vector<int32_t> alone, shared;
+                const std::vector<uint8_t> expected = run(1, &alone);
+                EXPECT_EQ(run(4, &shared), expected) << depth.name << " " << c.width << "x" << c.height;
+                EXPECT_EQ(shared, alone) << depth.name << " " << c.width << "x" << c.height;
+            }
+}
