@@ -46,65 +46,76 @@ struct ShadowArgs {
     int32_t outStep, srcStep;
 };
 
+// The sample type's arithmetic: 8-bit samples in 16-bit lanes (a
+// difference is at most 4 x 255 either way), so the loops vectorise wide.
+template <class T>
+using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+
+template <class T>
+[[gnu::always_inline]] inline T Shifted(Wide<T> s, Wide<T> d) {
+    constexpr Wide<T> kMax = SampleTraits<T>::kMax;
+    const auto v = static_cast<Wide<T>>(s + d);
+    return static_cast<T>(v < 0 ? 0 : v > kMax ? kMax : v);
+}
+
 // Output row `out` from the ring rows above, at and below it (margin pixel
-// first), columns left .. right - 1. Channel by channel the pixels are one
+// first), columns left .. right - 1, channel by channel: the pixels are one
 // run of samples, each with its own neighbours a pixel step away. The sign
-// is a constant and 8-bit samples are worked in 16-bit lanes (a difference
-// is at most 4 x 255 either way), so the loop vectorises wide.
+// is a constant, so the loop vectorises.
 template <int Direction, int Sign, class T>
-void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left, int32_t right,
-                const ShadowArgs &a) {
-    using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
-    constexpr Wide kMax = SampleTraits<T>::kMax;
-    const auto threshold = static_cast<Wide>(a.threshold); // within the sample range
-    const auto shifted = [](Wide s, Wide d) {
-        const auto v = static_cast<Wide>(s + d);
-        return static_cast<T>(v < 0 ? 0 : v > kMax ? kMax : v);
-    };
-    if (!a.grey) {
-        const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
-        const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
-        for (ptrdiff_t i = first; i < last; ++i) {
-            const Wide s = out[i];
-            const auto d = static_cast<Wide>(Sign * Difference<Direction>(p + i, c + i, n + i, step));
-            out[i] = s >= threshold ? shifted(s, d) : static_cast<T>(s);
-        }
-        return;
+[[gnu::always_inline]] inline void ChannelRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                              int32_t right, const ShadowArgs &a) {
+    const auto threshold = static_cast<Wide<T>>(a.threshold); // within the sample range
+    const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
+    const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
+    for (ptrdiff_t i = first; i < last; ++i) {
+        const Wide<T> s = out[i];
+        const auto d = static_cast<Wide<T>>(Sign * Difference<Direction>(p + i, c + i, n + i, step));
+        out[i] = s >= threshold ? Shifted<T>(s, d) : static_cast<T>(s);
     }
-    // From the grey rows: one difference shifts every sample of the pixel,
-    // when its first sample reaches the threshold. A run of pixels at a
-    // time: the differences (unit steps, vectorised), each spread over its
-    // pixel's samples (0 below the threshold, which leaves them as they
-    // are), then every sample shifted in one vectorised loop.
-    const auto greyPixels = [&](auto pixelStep) {
-        constexpr ptrdiff_t kStep = decltype(pixelStep)::value;
-        const ptrdiff_t step = kStep != 0 ? kStep : a.outStep;
-        constexpr int32_t kRun = 64;
-        Wide d[kRun], spread[kRun * 4];
-        for (int32_t x0 = left; x0 < right; x0 += kRun) {
-            const int32_t count = std::min(kRun, right - x0);
-            const ptrdiff_t at = static_cast<ptrdiff_t>(x0) + 1;
-            for (int32_t j = 0; j < count; ++j)
-                d[j] = static_cast<Wide>(Sign * Difference<Direction>(above + at + j, self + at + j, below + at + j, 1));
-            T *run = out + static_cast<ptrdiff_t>(x0) * step;
-            for (int32_t j = 0; j < count; ++j) {
-                const Wide m = static_cast<Wide>(run[j * step]) >= threshold ? d[j] : Wide{0};
-                for (ptrdiff_t k = 0; k < step; ++k) spread[j * step + k] = m;
-            }
-            const ptrdiff_t samples = count * step;
-            for (ptrdiff_t i = 0; i < samples; ++i) run[i] = shifted(run[i], spread[i]);
+}
+
+// The same from the grey rows: one difference shifts every sample of the
+// pixel, when its first sample reaches the threshold. A run of pixels at a
+// time: the differences (unit steps), each spread over its pixel's samples
+// (0 below the threshold, which leaves them as they are), then every sample
+// shifted in one loop. Step 0: the pixel step a.outStep.
+template <int Direction, int Sign, ptrdiff_t Step, class T>
+[[gnu::always_inline]] inline void GreyRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                           int32_t right, const ShadowArgs &a) {
+    const auto threshold = static_cast<Wide<T>>(a.threshold);
+    const ptrdiff_t step = Step != 0 ? Step : a.outStep;
+    constexpr int32_t kRun = 64;
+    Wide<T> d[kRun], spread[kRun * 4];
+    for (int32_t x0 = left; x0 < right; x0 += kRun) {
+        const int32_t count = std::min(kRun, right - x0);
+        const ptrdiff_t at = static_cast<ptrdiff_t>(x0) + 1;
+        for (int32_t j = 0; j < count; ++j)
+            d[j] = static_cast<Wide<T>>(Sign * Difference<Direction>(above + at + j, self + at + j, below + at + j, 1));
+        T *run = out + static_cast<ptrdiff_t>(x0) * step;
+        for (int32_t j = 0; j < count; ++j) {
+            const Wide<T> m = static_cast<Wide<T>>(run[j * step]) >= threshold ? d[j] : Wide<T>{0};
+            for (ptrdiff_t k = 0; k < step; ++k) spread[j * step + k] = m;
         }
-    };
-    if (a.outStep == 1) greyPixels(std::integral_constant<ptrdiff_t, 1>{});
-    else if (a.outStep == 3) greyPixels(std::integral_constant<ptrdiff_t, 3>{});
-    else if (a.outStep == 4) greyPixels(std::integral_constant<ptrdiff_t, 4>{});
-    else greyPixels(std::integral_constant<ptrdiff_t, 0>{});
+        const ptrdiff_t samples = count * step;
+        for (ptrdiff_t i = 0; i < samples; ++i) run[i] = Shifted<T>(run[i], spread[i]);
+    }
+}
+
+template <int Direction, int Sign, class T>
+[[gnu::always_inline]] inline void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                              int32_t right, const ShadowArgs &a) {
+    if (!a.grey) return ChannelRow<Direction, Sign>(out, above, self, below, left, right, a);
+    if (a.outStep == 1) return GreyRow<Direction, Sign, 1>(out, above, self, below, left, right, a);
+    if (a.outStep == 3) return GreyRow<Direction, Sign, 3>(out, above, self, below, left, right, a);
+    if (a.outStep == 4) return GreyRow<Direction, Sign, 4>(out, above, self, below, left, right, a);
+    GreyRow<Direction, Sign, 0>(out, above, self, below, left, right, a);
 }
 
 // The row routine for the direction, chosen once per row.
 template <class T>
-void ComposeShadowRow(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below, int32_t left,
-                      int32_t right, const ShadowArgs &a) {
+[[gnu::always_inline]] inline void ComposeBody(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below,
+                                               int32_t left, int32_t right, const ShadowArgs &a) {
     const T *p = reinterpret_cast<const T *>(above), *c = reinterpret_cast<const T *>(self),
             *n = reinterpret_cast<const T *>(below);
     switch (a.direction) {
@@ -117,6 +128,46 @@ void ComposeShadowRow(T *out, const uint8_t *above, const uint8_t *self, const u
     case 6: return ComposeRow<2, -1>(out, p, c, n, left, right, a);
     default: return ComposeRow<3, -1>(out, p, c, n, left, right, a);
     }
+}
+
+// The same integer loops compiled twice: for the baseline and, where the
+// processor has it, for AVX2's wider lanes (same values either way).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FX_HAVE_WIDE_SHADOW 1
+#else
+#define FX_HAVE_WIDE_SHADOW 0
+#endif
+
+template <class T>
+using ComposeKernel = void (*)(T *, const uint8_t *, const uint8_t *, const uint8_t *, int32_t, int32_t,
+                               const ShadowArgs &);
+
+template <class T>
+void ComposeBaseline(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below, int32_t left,
+                     int32_t right, const ShadowArgs &a) {
+    ComposeBody(out, above, self, below, left, right, a);
+}
+
+#if FX_HAVE_WIDE_SHADOW
+template <class T>
+[[gnu::target("avx2")]] void ComposeWide(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below,
+                                         int32_t left, int32_t right, const ShadowArgs &a) {
+    ComposeBody(out, above, self, below, left, right, a);
+}
+#endif
+
+// Asked once per process; a thread-safe static, so concurrent first calls agree.
+template <class T>
+ComposeKernel<T> ChooseCompose() {
+#if FX_HAVE_WIDE_SHADOW
+    static const ComposeKernel<T> kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? &ComposeWide<T> : &ComposeBaseline<T>;
+    }();
+    return kernel;
+#else
+    return &ComposeBaseline<T>;
+#endif
 }
 
 // Copies a source row into a ring block at pixel 1 and repeats its first
@@ -184,14 +235,16 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
                 return rc;
         return RC_SUCCESS;
     };
+    const ComposeKernel<uint8_t> compose8 = ChooseCompose<uint8_t>();
+    const ComposeKernel<uint16_t> compose16 = ChooseCompose<uint16_t>();
     const auto compute = [&](int64_t t, int32_t slot) {
         const uint8_t *const *view = views.get() + (bandRows + 2) * static_cast<size_t>(slot);
         for (int64_t i = 0; i < rowsOf(t); ++i) {
             uint8_t *row = outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)];
             if (out.bitsPerSample() == 16)
-                ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(row), view[i], view[i + 1], view[i + 2],
-                                           rect.left, rect.right, args);
-            else ComposeShadowRow<uint8_t>(row, view[i], view[i + 1], view[i + 2], rect.left, rect.right, args);
+                compose16(reinterpret_cast<uint16_t *>(row), view[i], view[i + 1], view[i + 2], rect.left, rect.right,
+                          args);
+            else compose8(row, view[i], view[i + 1], view[i + 2], rect.left, rect.right, args);
         }
     };
     const auto deliver = [&](int64_t t, int32_t slot) {
