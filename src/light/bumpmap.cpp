@@ -160,7 +160,11 @@ class ShadeWork {
         if (int rc = rows_.Allocate(slots, static_cast<size_t>(access_.byteCount()), FX_HERE, BlockTable::Fill::Uncleared);
             rc != RC_SUCCESS)
             return rc;
-        if (int rc = bumpRows_.Allocate(3 * slots, window_.rowBytes(), FX_HERE); rc != RC_SUCCESS) return rc;
+        // One thread reads the window's own rows; with workers each slot
+        // keeps a copy, as the window moves on before the row is computed.
+        if (slots_ > 1)
+            if (int rc = bumpRows_.Allocate(3 * slots, window_.rowBytes(), FX_HERE); rc != RC_SUCCESS) return rc;
+        if (!bumpViews_.Allocate(3 * slots, FX_HERE)) return RC_OUT_OF_MEMORY;
         if (!gradients_.Allocate(2 * columns_ * slots, FX_HERE) || !shades_.Allocate(columns_ * slots, FX_HERE) ||
             !keys_.Allocate(2 * slots, FX_HERE) || !ys_.Allocate(slots, FX_HERE) ||
             !in_.Allocate(static_cast<size_t>(levels), FX_HERE) || !out_.Allocate(static_cast<size_t>(levels), FX_HERE))
@@ -196,29 +200,38 @@ class ShadeWork {
             const auto at = static_cast<size_t>(slot);
             ys_[at] = y;
             if (keys_[at] != k) {
-                const uint8_t *rows[3];
+                const uint8_t **rows = bumpViews_.get() + 3 * at;
                 window_.Ordered(rows);
-                for (size_t i = 0; i < 3; ++i) std::memcpy(bumpRows_[3 * at + i], rows[i], window_.rowBytes());
+                if (slots_ > 1)
+                    for (size_t i = 0; i < 3; ++i) {
+                        std::memcpy(bumpRows_[3 * at + i], rows[i], window_.rowBytes());
+                        rows[i] = bumpRows_[3 * at + i];
+                    }
                 keys_[at] = k;
             }
             return PlatRowGet(access_.context(), rows_[at], y, 0, 0);
         };
         const auto compute = [&](int64_t, int32_t slot) {
+            // Copies of their own: the row's stores cannot reach them, so
+            // they stay in registers across the row.
+            const Shader shader = shader_;
+            const LightVector light = light_;
             const auto at = static_cast<size_t>(slot);
             int32_t *shades = shades_.get() + columns_ * at;
             if (keys_[slots_ + at] != keys_[at]) {
                 int32_t *g = gradients_.get() + 2 * columns_ * at;
-                Gradients(bumpRows_[3 * at], bumpRows_[3 * at + 1], bumpRows_[3 * at + 2], window_.width(), first, count, g);
-                for (int32_t i = 0; i < count; ++i) shades[i] = Shade(g[2 * i], g[2 * i + 1], light_);
+                const uint8_t *const *rows = bumpViews_.get() + 3 * at;
+                Gradients(rows[0], rows[1], rows[2], window_.width(), first, count, g);
+                for (int32_t i = 0; i < count; ++i) shades[i] = Shade(g[2 * i], g[2 * i + 1], light);
                 keys_[slots_ + at] = keys_[at];
             }
             const int32_t step = access_.pixelStep();
             if (access_.bitsPerSample() == 16) {
                 auto *row = reinterpret_cast<uint16_t *>(rows_[at]);
-                for (int32_t x = left; x < right; ++x) shader_.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
+                for (int32_t x = left; x < right; ++x) shader.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
             } else {
                 uint8_t *row = rows_[at];
-                for (int32_t x = left; x < right; ++x) shader_.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
+                for (int32_t x = left; x < right; ++x) shader.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
             }
         };
         const auto deliver = [&](int64_t, int32_t slot) {
@@ -236,6 +249,7 @@ class ShadeWork {
     int32_t slots_ = 1;
     size_t columns_ = 1;
     BlockTable rows_, bumpRows_;
+    Block<const uint8_t *> bumpViews_; // per slot: the three bump rows it reads
     Block<int32_t> gradients_, shades_, ys_, in_, out_;
     Block<int64_t> keys_; // per slot: the bump row fetched, then the bump row shaded
     Block<uint8_t> folded_;
