@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kDirections = 8;
 constexpr int64_t kBandRows = 8; // rows a worker computes at a time
+// This thread's gets, copies and puts cost about as much as the rows it
+// hands out: one helper takes the rest, more only wait.
+constexpr int32_t kThreads = 2;
 constexpr int32_t kGreyRows8 = PLAT_ROW_GREY8 | 2;   // one 8-bit grey sample per pixel
 constexpr int32_t kGreyRows16 = PLAT_ROW_GREY16 | 2; // one 16-bit grey sample per pixel
 
@@ -194,7 +197,7 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
     const int64_t rows = int64_t{rect.bottom} - rect.top;
     const int64_t band = plat::WorkerThreads() > 1 ? kBandRows : 1;
     const int64_t tasks = (rows + band - 1) / band;
-    const int32_t slots = TaskSlots(tasks);
+    const int32_t slots = TaskSlots(tasks, kThreads);
     const auto bandRows = static_cast<size_t>(band);
     const auto ringRows = static_cast<size_t>(band * slots + 2);
     Block<uint8_t> srcRow;
@@ -255,7 +258,7 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
                 return rc;
         return RC_SUCCESS;
     };
-    return DriveTasksOnWorkers(tasks, slots, fetch, compute, deliver);
+    return DriveTasksOnWorkers(tasks, slots, fetch, compute, deliver, kThreads);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -144,9 +145,12 @@ struct TaskJob {
 // once task t - slots is delivered, so whatever the slot holds (and any
 // ring position a fetch overwrites, if the ring has slots - 1 rows more
 // than one task reads) is free by then. slots <= 1: fetch, compute and
-// deliver each task in turn.
+// deliver each task in turn. `threads` caps the threads computing tasks
+// (this one included) below the worker setting, for an effect whose own
+// gets and puts leave more threads nothing to do.
 template <class Fetch, class Compute, class Deliver>
-int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&compute, Deliver &&deliver) {
+int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&compute, Deliver &&deliver,
+                        int32_t threads = INT32_MAX) {
     if (slots <= 1) {
         for (int64_t t = 0; t < total; ++t) {
             if (int rc = fetch(t, int32_t{0}); rc != RC_SUCCESS) return rc;
@@ -159,7 +163,7 @@ int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&c
     if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
     using Job = rows_detail::TaskJob<std::remove_reference_t<Compute>>;
     Job job{slots, &compute};
-    plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
+    plat::TaskRun run(&Job::Run, &job, std::min(plat::WorkerThreads(), threads) - 1, slots, marks.get());
     int64_t got = 0;
     for (int64_t put = 0; put < total; ++put) {
         for (; got < total && got - put < slots; ++got) {
@@ -172,9 +176,10 @@ int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&c
     return RC_SUCCESS;
 }
 
-// Slots for `total` tasks, as RowSlots for as many rows.
-inline int32_t TaskSlots(int64_t total) {
-    const int32_t workers = plat::WorkerThreads();
+// Slots for `total` tasks, as RowSlots for as many rows (on at most
+// `threads` threads).
+inline int32_t TaskSlots(int64_t total, int32_t threads = INT32_MAX) {
+    const int32_t workers = std::min(plat::WorkerThreads(), threads);
     if (workers <= 1 || total <= 1) return 1;
     return static_cast<int32_t>(std::min<int64_t>(int64_t{workers} * 4, total));
 }
