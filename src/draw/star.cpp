@@ -22,6 +22,7 @@ constexpr uint32_t kFilledPointed = STAR_POINTED | STAR_FILL_CENTRE;
 constexpr int32_t kInnerRadiusForOutline = 4; // valley stars below it get no outline
 constexpr int32_t kProgressPerRow = 10;       // ridge pass 1, shading 8, blend 1
 constexpr int32_t kShadingSteps = 8;
+constexpr int64_t kBandRows = 8; // rows a worker computes at a time
 // Point records and outline samples together: beyond this the star cannot
 // be drawn (a target with a 32-bit address space could not hold it either).
 constexpr uint64_t kMaxTableBytes = uint64_t{256} << 20;
@@ -436,10 +437,11 @@ class Renderer {
     int Prepare() {
         if (int rc = work_.Begin(working_, 2); rc != RC_SUCCESS) return rc;
         if (int rc = image_.Begin(bitmap_, 2); rc != RC_SUCCESS) return rc;
-        // Per slot a working row, with a margin for the splats past the
-        // right edge, and an image row.
-        slots_ = TaskSlots(s_.H);
-        const auto slots = static_cast<size_t>(slots_);
+        // Per slot a band of working rows, with a margin for the splats
+        // past the right edge, and of image rows.
+        band_ = plat::WorkerThreads() > 1 ? kBandRows : 1;
+        slots_ = TaskSlots((s_.H + band_ - 1) / band_);
+        const auto slots = static_cast<size_t>(slots_) * static_cast<size_t>(band_);
         if (int rc = weights_.Allocate(slots, static_cast<size_t>(work_.byteCount()) + 4 * static_cast<size_t>(work_.pixelStep()), FX_HERE);
             rc != RC_SUCCESS)
             return rc;
@@ -498,11 +500,34 @@ class Renderer {
         return lists_.Build(s.W, s.H, budget, segments, keep);
     }
 
-    // Working row y of the slot from the working bitmap.
+    // The rows 0 .. H - 1 of a pass, fetched, computed and delivered by
+    // the row functions f(y, buffer), in bands of band_ rows (one without
+    // workers: most rows cost little beside handing them to a worker).
+    template <class Fetch, class Compute, class Deliver>
+    int DriveBands(Fetch &&fetchRow, Compute &&computeRow, Deliver &&deliverRow) {
+        const int64_t band = band_, rows = s_.H;
+        const auto count = [&](int64_t t) { return std::min(band, rows - t * band); };
+        const auto each = [&](int64_t t, int32_t slot, auto &&f) {
+            for (int64_t i = 0; i < count(t); ++i)
+                if (int rc = f(t * band + i, static_cast<int32_t>(slot * band + i)); rc != RC_SUCCESS) return rc;
+            return RC_SUCCESS;
+        };
+        return DriveTasksOnWorkers(
+            (rows + band - 1) / band, slots_, [&](int64_t t, int32_t slot) { return each(t, slot, fetchRow); },
+            [&](int64_t t, int32_t slot) {
+                each(t, slot, [&](int64_t y, int32_t buffer) {
+                    computeRow(y, buffer);
+                    return RC_SUCCESS;
+                });
+            },
+            [&](int64_t t, int32_t slot) { return each(t, slot, deliverRow); });
+    }
+
+    // Working row y from the working bitmap into a buffer.
     int GetWorking(int64_t y, int32_t slot) {
         return PlatRowGet(work_.context(), weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), 0, 0);
     }
-    // Puts working row y of the slot and reports `steps` progress steps.
+    // Puts working row y from its buffer and reports `steps` progress steps.
     int PutWorking(int64_t y, int32_t slot, int32_t steps) {
         if (int rc = PlatRowPut(work_.context(), weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), 0, 0);
             rc != RC_SUCCESS)
@@ -515,8 +540,8 @@ class Renderer {
     // Pass A: the ridge lines into the working bitmap, one progress step a row.
     int RidgePass() {
         const bool draws = s_.v > 0;
-        return DriveTasksOnWorkers(
-            s_.H, slots_, [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
+        return DriveBands(
+            [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
             [&](int64_t t, int32_t slot) {
                 if (!draws) return;
                 uint8_t *row = weights_[static_cast<size_t>(slot)];
@@ -533,8 +558,8 @@ class Renderer {
     // Pass B: the facets, eight progress steps a row.
     int ShadingPass() {
         const Shades sh = MakeShades(s_);
-        return DriveTasksOnWorkers(
-            s_.H, slots_, [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
+        return DriveBands(
+            [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
             [&](int64_t y, int32_t slot) {
                 if (s_.v > 0)
                     ShadeRow(weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), s_, arms_.get(), concave_, sh);
@@ -572,7 +597,7 @@ class Renderer {
             return PlatRowPut(image_.context(), imageRows_[static_cast<size_t>(slot)], static_cast<int32_t>(rect_.top + y),
                               0, 0);
         };
-        return DriveTasksOnWorkers(s_.H, slots_, fetch, compute, deliver);
+        return DriveBands(fetch, compute, deliver);
     }
 
     // A colour as one pixel of the image's samples (three of 16 bits at most).
@@ -587,7 +612,8 @@ class Renderer {
     ColorBlock colorA_, colorB_;
     RowAccess work_, image_;
     int32_t slots_ = 1;
-    BlockTable weights_, imageRows_;
+    int64_t band_ = 1;
+    BlockTable weights_, imageRows_; // slots_ x band_ rows each
     Block<WeightTable> table_;
     Block<Arm> arms_;
     Block<Point> points_;
