@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "frame/frame.h"
 
@@ -15,6 +16,10 @@ namespace fx {
 namespace {
 
 constexpr uint32_t kDirections = 8;
+constexpr int64_t kBandRows = 8; // rows a worker computes at a time
+// This thread's gets, copies and puts cost about as much as the rows it
+// hands out: one helper takes the rest, more only wait.
+constexpr int32_t kThreads = 2;
 constexpr int32_t kGreyRows8 = PLAT_ROW_GREY8 | 2;   // one 8-bit grey sample per pixel
 constexpr int32_t kGreyRows16 = PLAT_ROW_GREY16 | 2; // one 16-bit grey sample per pixel
 
@@ -44,48 +49,128 @@ struct ShadowArgs {
     int32_t outStep, srcStep;
 };
 
+// The sample type's arithmetic: 8-bit samples in 16-bit lanes (a
+// difference is at most 4 x 255 either way), so the loops vectorise wide.
 template <class T>
-inline T Shifted(T s, int32_t d, uint32_t threshold) {
-    const int32_t v = std::clamp(static_cast<int32_t>(s) + d, 0, SampleTraits<T>::kMax);
-    return s >= threshold ? static_cast<T>(v) : s;
+using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+
+template <class T>
+[[gnu::always_inline]] inline T Shifted(Wide<T> s, Wide<T> d) {
+    constexpr Wide<T> kMax = SampleTraits<T>::kMax;
+    const auto v = static_cast<Wide<T>>(s + d);
+    return static_cast<T>(v < 0 ? 0 : v > kMax ? kMax : v);
 }
 
 // Output row `out` from the ring rows above, at and below it (margin pixel
-// first), columns left .. right - 1. Channel by channel the pixels are one
-// run of samples, each with its own neighbours a pixel step away.
-template <int Direction, class T>
-void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left, int32_t right,
-                const ShadowArgs &a) {
-    const int32_t sign = a.direction >= 4 ? -1 : 1;
-    if (!a.grey) {
-        const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
-        const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
-        for (ptrdiff_t i = first; i < last; ++i)
-            out[i] = Shifted(out[i], sign * Difference<Direction>(p + i, c + i, n + i, step), a.threshold);
-        return;
+// first), columns left .. right - 1, channel by channel: the pixels are one
+// run of samples, each with its own neighbours a pixel step away. The sign
+// is a constant, so the loop vectorises.
+template <int Direction, int Sign, class T>
+[[gnu::always_inline]] inline void ChannelRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                              int32_t right, const ShadowArgs &a) {
+    const auto threshold = static_cast<Wide<T>>(a.threshold); // within the sample range
+    const ptrdiff_t step = a.outStep, first = static_cast<ptrdiff_t>(left) * step, last = static_cast<ptrdiff_t>(right) * step;
+    const T *p = above + step, *c = self + step, *n = below + step; // the margin pixel
+    for (ptrdiff_t i = first; i < last; ++i) {
+        const Wide<T> s = out[i];
+        const auto d = static_cast<Wide<T>>(Sign * Difference<Direction>(p + i, c + i, n + i, step));
+        out[i] = s >= threshold ? Shifted<T>(s, d) : static_cast<T>(s);
     }
-    for (int32_t x = left; x < right; ++x) {
-        T *pixel = out + static_cast<ptrdiff_t>(x) * a.outStep;
-        if (pixel[0] < a.threshold) continue;
-        const ptrdiff_t at = static_cast<ptrdiff_t>(x) + 1;
-        const int32_t d = sign * Difference<Direction>(above + at, self + at, below + at, 1);
-        for (int32_t s = 0; s < a.outStep; ++s)
-            pixel[s] = static_cast<T>(std::clamp(static_cast<int32_t>(pixel[s]) + d, 0, SampleTraits<T>::kMax));
+}
+
+// The same from the grey rows: one difference shifts every sample of the
+// pixel, when its first sample reaches the threshold. A run of pixels at a
+// time: the differences (unit steps), each spread over its pixel's samples
+// (0 below the threshold, which leaves them as they are), then every sample
+// shifted in one loop. Step 0: the pixel step a.outStep.
+template <int Direction, int Sign, ptrdiff_t Step, class T>
+[[gnu::always_inline]] inline void GreyRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                           int32_t right, const ShadowArgs &a) {
+    const auto threshold = static_cast<Wide<T>>(a.threshold);
+    const ptrdiff_t step = Step != 0 ? Step : a.outStep;
+    constexpr int32_t kRun = 64;
+    Wide<T> d[kRun], spread[kRun * 4];
+    for (int32_t x0 = left; x0 < right; x0 += kRun) {
+        const int32_t count = std::min(kRun, right - x0);
+        const ptrdiff_t at = static_cast<ptrdiff_t>(x0) + 1;
+        for (int32_t j = 0; j < count; ++j)
+            d[j] = static_cast<Wide<T>>(Sign * Difference<Direction>(above + at + j, self + at + j, below + at + j, 1));
+        T *run = out + static_cast<ptrdiff_t>(x0) * step;
+        for (int32_t j = 0; j < count; ++j) {
+            const Wide<T> m = static_cast<Wide<T>>(run[j * step]) >= threshold ? d[j] : Wide<T>{0};
+            for (ptrdiff_t k = 0; k < step; ++k) spread[j * step + k] = m;
+        }
+        const ptrdiff_t samples = count * step;
+        for (ptrdiff_t i = 0; i < samples; ++i) run[i] = Shifted<T>(run[i], spread[i]);
     }
+}
+
+template <int Direction, int Sign, class T>
+[[gnu::always_inline]] inline void ComposeRow(T *out, const T *above, const T *self, const T *below, int32_t left,
+                                              int32_t right, const ShadowArgs &a) {
+    if (!a.grey) return ChannelRow<Direction, Sign>(out, above, self, below, left, right, a);
+    if (a.outStep == 1) return GreyRow<Direction, Sign, 1>(out, above, self, below, left, right, a);
+    if (a.outStep == 3) return GreyRow<Direction, Sign, 3>(out, above, self, below, left, right, a);
+    if (a.outStep == 4) return GreyRow<Direction, Sign, 4>(out, above, self, below, left, right, a);
+    GreyRow<Direction, Sign, 0>(out, above, self, below, left, right, a);
 }
 
 // The row routine for the direction, chosen once per row.
 template <class T>
-void ComposeShadowRow(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below, int32_t left,
-                      int32_t right, const ShadowArgs &a) {
+[[gnu::always_inline]] inline void ComposeBody(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below,
+                                               int32_t left, int32_t right, const ShadowArgs &a) {
     const T *p = reinterpret_cast<const T *>(above), *c = reinterpret_cast<const T *>(self),
             *n = reinterpret_cast<const T *>(below);
-    switch (a.direction & 3) {
-    case 0: return ComposeRow<0>(out, p, c, n, left, right, a);
-    case 1: return ComposeRow<1>(out, p, c, n, left, right, a);
-    case 2: return ComposeRow<2>(out, p, c, n, left, right, a);
-    default: return ComposeRow<3>(out, p, c, n, left, right, a);
+    switch (a.direction) {
+    case 0: return ComposeRow<0, 1>(out, p, c, n, left, right, a);
+    case 1: return ComposeRow<1, 1>(out, p, c, n, left, right, a);
+    case 2: return ComposeRow<2, 1>(out, p, c, n, left, right, a);
+    case 3: return ComposeRow<3, 1>(out, p, c, n, left, right, a);
+    case 4: return ComposeRow<0, -1>(out, p, c, n, left, right, a);
+    case 5: return ComposeRow<1, -1>(out, p, c, n, left, right, a);
+    case 6: return ComposeRow<2, -1>(out, p, c, n, left, right, a);
+    default: return ComposeRow<3, -1>(out, p, c, n, left, right, a);
     }
+}
+
+// The same integer loops compiled twice: for the baseline and, where the
+// processor has it, for AVX2's wider lanes (same values either way).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FX_HAVE_WIDE_SHADOW 1
+#else
+#define FX_HAVE_WIDE_SHADOW 0
+#endif
+
+template <class T>
+using ComposeKernel = void (*)(T *, const uint8_t *, const uint8_t *, const uint8_t *, int32_t, int32_t,
+                               const ShadowArgs &);
+
+template <class T>
+void ComposeBaseline(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below, int32_t left,
+                     int32_t right, const ShadowArgs &a) {
+    ComposeBody(out, above, self, below, left, right, a);
+}
+
+#if FX_HAVE_WIDE_SHADOW
+template <class T>
+[[gnu::target("avx2")]] void ComposeWide(T *out, const uint8_t *above, const uint8_t *self, const uint8_t *below,
+                                         int32_t left, int32_t right, const ShadowArgs &a) {
+    ComposeBody(out, above, self, below, left, right, a);
+}
+#endif
+
+// Asked once per process; a thread-safe static, so concurrent first calls agree.
+template <class T>
+ComposeKernel<T> ChooseCompose() {
+#if FX_HAVE_WIDE_SHADOW
+    static const ComposeKernel<T> kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? &ComposeWide<T> : &ComposeBaseline<T>;
+    }();
+    return kernel;
+#else
+    return &ComposeBaseline<T>;
+#endif
 }
 
 // Copies a source row into a ring block at pixel 1 and repeats its first
@@ -107,33 +192,73 @@ int Shade(BitmapRecord *bitmap, uint32_t direction, uint32_t threshold, bool gre
     const int32_t srcMode = !grey ? 2 : out.bitsPerSample() == 16 ? kGreyRows16 : kGreyRows8;
     if (int rc = src.Begin(bitmap, srcMode); rc != RC_SUCCESS) return rc;
 
-    Block<uint8_t> outRow, srcRow;
-    if (!outRow.Adopt(PlatRowAllocBuffer(out.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    // A row costs little beside handing it to a worker: with workers a task
+    // is a band of rows, one row without.
+    const int64_t rows = int64_t{rect.bottom} - rect.top;
+    const int64_t band = plat::WorkerThreads() > 1 ? kBandRows : 1;
+    const int64_t tasks = (rows + band - 1) / band;
+    const int32_t slots = TaskSlots(tasks, kThreads);
+    const auto bandRows = static_cast<size_t>(band);
+    const auto ringRows = static_cast<size_t>(band * slots + 2);
+    Block<uint8_t> srcRow;
+    BlockTable outs, ring;
+    Block<const uint8_t *> views;
     if (!srcRow.Adopt(PlatRowAllocBuffer(src.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = outs.Allocate(static_cast<size_t>(slots) * bandRows, static_cast<size_t>(out.byteCount()), FX_HERE,
+                               BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
     const size_t pixelBytes = static_cast<size_t>(src.pixelStep()) * static_cast<size_t>(src.bitsPerSample() / 8);
-    Block<uint8_t> ring[3];
-    for (Block<uint8_t> &block : ring)
-        if (!block.Allocate((static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (int rc = ring.Allocate(ringRows, (static_cast<size_t>(width) + 2) * pixelBytes, FX_HERE); rc != RC_SUCCESS)
+        return rc;
+    if (!views.Allocate((bandRows + 2) * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
 
     if (int rc = StartRows(out, bitmap); rc != RC_SUCCESS) return rc;
     const ShadowArgs args{direction, threshold, grey, out.pixelStep(), src.pixelStep()};
-    const auto clampRow = [height](int32_t y) { return std::clamp(y, 0, height - 1); };
-    int next = 0; // the ring block the next source row goes into
-    for (int32_t y = rect.top; y < rect.bottom + 2; ++y) {
-        if (int rc = PlatRowGet(out.context(), outRow.get(), clampRow(y - 2), 0, 0); rc != RC_SUCCESS) return rc;
-        if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(y - 1), 0, 0); rc != RC_SUCCESS) return rc;
-        FillRingRow(ring[next].get(), srcRow.get(), width, pixelBytes);
-        next = (next + 1) % 3;
-        if (y - 1 <= rect.top) continue;
-        // The ring now holds rows r - 1, r, r + 1, the newest last.
-        const uint8_t *above = ring[next].get(), *self = ring[(next + 1) % 3].get(), *below = ring[(next + 2) % 3].get();
-        if (out.bitsPerSample() == 16)
-            ComposeShadowRow<uint16_t>(reinterpret_cast<uint16_t *>(outRow.get()), above, self, below, rect.left,
-                                       rect.right, args);
-        else ComposeShadowRow<uint8_t>(outRow.get(), above, self, below, rect.left, rect.right, args);
-        if (int rc = PlatRowPut(out.context(), outRow.get(), y - 2, 0, 0); rc != RC_SUCCESS) return rc;
-    }
-    return RC_SUCCESS;
+    const auto clampRow = [height](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height - 1)); };
+    const auto rowsOf = [&](int64_t t) { return std::min(band, rows - t * band); };
+    // Ring position p holds source row top - 1 + p (held inside the
+    // bitmap); output row top + j reads positions j .. j + 2. A position is
+    // overwritten only once every band that reads it is put, and every
+    // source row is read before the output row it becomes is put.
+    int64_t read = 0;
+    const auto fetch = [&](int64_t t, int32_t slot) {
+        const int64_t first = t * band, count = rowsOf(t);
+        for (; read < first + count + 2; ++read) {
+            if (int rc = PlatRowGet(src.context(), srcRow.get(), clampRow(rect.top - 1 + read), 0, 0); rc != RC_SUCCESS)
+                return rc;
+            FillRingRow(ring[static_cast<size_t>(read) % ringRows], srcRow.get(), width, pixelBytes);
+        }
+        const uint8_t **view = views.get() + (bandRows + 2) * static_cast<size_t>(slot);
+        for (int64_t i = 0; i < count + 2; ++i) view[i] = ring[static_cast<size_t>(first + i) % ringRows];
+        for (int64_t i = 0; i < count; ++i)
+            if (int rc = PlatRowGet(out.context(), outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)],
+                                    static_cast<int32_t>(rect.top + first + i), 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
+        return RC_SUCCESS;
+    };
+    const ComposeKernel<uint8_t> compose8 = ChooseCompose<uint8_t>();
+    const ComposeKernel<uint16_t> compose16 = ChooseCompose<uint16_t>();
+    const auto compute = [&](int64_t t, int32_t slot) {
+        const uint8_t *const *view = views.get() + (bandRows + 2) * static_cast<size_t>(slot);
+        for (int64_t i = 0; i < rowsOf(t); ++i) {
+            uint8_t *row = outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)];
+            if (out.bitsPerSample() == 16)
+                compose16(reinterpret_cast<uint16_t *>(row), view[i], view[i + 1], view[i + 2], rect.left, rect.right,
+                          args);
+            else compose8(row, view[i], view[i + 1], view[i + 2], rect.left, rect.right, args);
+        }
+    };
+    const auto deliver = [&](int64_t t, int32_t slot) {
+        for (int64_t i = 0; i < rowsOf(t); ++i)
+            if (int rc = PlatRowPut(out.context(), outs[static_cast<size_t>(slot) * bandRows + static_cast<size_t>(i)],
+                                    static_cast<int32_t>(rect.top + t * band + i), 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
+        return RC_SUCCESS;
+    };
+    return DriveTasksOnWorkers(tasks, slots, fetch, compute, deliver, kThreads);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ constexpr uint32_t kFilledPointed = STAR_POINTED | STAR_FILL_CENTRE;
 constexpr int32_t kInnerRadiusForOutline = 4; // valley stars below it get no outline
 constexpr int32_t kProgressPerRow = 10;       // ridge pass 1, shading 8, blend 1
 constexpr int32_t kShadingSteps = 8;
+constexpr int64_t kBandRows = 8; // rows a worker computes at a time
 // Point records and outline samples together: beyond this the star cannot
 // be drawn (a target with a 32-bit address space could not hold it either).
 constexpr uint64_t kMaxTableBytes = uint64_t{256} << 20;
@@ -252,24 +253,23 @@ const int32_t *WeightsAt(const WeightTable *table, double x, double y) {
     return table[index(x)][index(y)];
 }
 
-// The three working rows around row y (row y - 1, y, y + 1), 3 samples a
-// pixel with a margin past the right edge.
-struct Window {
-    uint8_t *rows[3];
-};
+// A sample splats onto the four pixels around it: two in its own row (k[0],
+// k[1]) and two in the row below (k[2], k[3]). A working row takes those of
+// the row above's samples first, then its own, each list in order: exactly
+// the sequence of a pass that walks the rows down and splats every sample
+// into the row and the next, so every row can be computed on its own.
+inline const int32_t *RowWeights(const int32_t *k, bool below) { return below ? k + 2 : k; }
 
-// Ridge splat: both weights of the four pixels under the sample grow.
-void SplatRidge(const Window &w, const Sample &s, const WeightTable *table, int32_t v) {
-    const int32_t *k = WeightsAt(table, s.x, s.y);
+// Ridge splat: both weights of the two pixels under the sample grow.
+void SplatRidge(uint8_t *row, bool below, const Sample &s, const WeightTable *table, int32_t v) {
+    const int32_t *k = RowWeights(WeightsAt(table, s.x, s.y), below);
     const auto px = static_cast<int32_t>(s.x);
     const auto add = [v](uint8_t *pixel, int32_t weight) {
         for (int ch : {0, 2})
             pixel[ch] = static_cast<uint8_t>(std::clamp(pixel[ch] + v * weight / 20000, 0, 255));
     };
-    add(w.rows[1] + px * 3, k[0]);
-    add(w.rows[1] + (px + 1) * 3, k[1]);
-    add(w.rows[2] + px * 3, k[2]);
-    add(w.rows[2] + (px + 1) * 3, k[3]);
+    add(row + px * 3, k[0]);
+    add(row + (px + 1) * 3, k[1]);
 }
 
 // The two shading factors along the arm and across the facet.
@@ -283,24 +283,22 @@ Shades MakeShades(const Star &s) {
             std::abs(s.facetShade) / 100.0};
 }
 
-// Outline splat: the sample's channel of the four pixels gains up to v x e.
-void SplatOutline(const Window &w, const Sample &s, const WeightTable *table, const Star &star, const Point &point,
-                  const Shades &sh) {
+// Outline splat: the sample's channel of the two pixels gains up to v x e.
+void SplatOutline(uint8_t *row, bool below, const Sample &s, const WeightTable *table, const Star &star,
+                  const Point &point, const Shades &sh) {
     const double d = std::min(1.0, Distance({s.x, s.y}, point.origin) / point.arm.length);
     const double g1 = 1 - std::abs((sh.sr - d) * sh.rs), g2 = 1 - std::abs((sh.a2 - 1) * sh.s2);
     const double e = 1 - (1 - g1 * g2) * (100 - star.edgeShade) / 100;
     const int ch = (star.pointed ? s.kind == 1 : s.kind == 0) ? 0 : 2;
     const double top = std::max(star.v * e, 0.0);
-    const int32_t *k = WeightsAt(table, s.x, s.y);
+    const int32_t *k = RowWeights(WeightsAt(table, s.x, s.y), below);
     const auto px = static_cast<int32_t>(s.x);
     const auto add = [&](uint8_t *pixel, int32_t weight) {
         const double value = pixel[ch] + star.v * e * weight / 10000;
         pixel[ch] = static_cast<uint8_t>(std::clamp(value, 0.0, top));
     };
-    add(w.rows[1] + px * 3, k[0]);
-    add(w.rows[1] + (px + 1) * 3, k[1]);
-    add(w.rows[2] + px * 3, k[2]);
-    add(w.rows[2] + (px + 1) * 3, k[3]);
+    add(row + px * 3, k[0]);
+    add(row + (px + 1) * 3, k[1]);
 }
 
 // ---- Shading ----
@@ -417,41 +415,6 @@ void BlendRow(T *row, const uint8_t *weights, int32_t left, int32_t W, int32_t s
 
 // ---- Renderer ----
 
-// The sliding window of three working rows: row y - 1, y and y + 1 held in
-// a ring, reads clamped to the working bitmap.
-class RowRing {
-  public:
-    int Allocate(size_t bytes) {
-        for (Block<uint8_t> &b : blocks_) {
-            if (!b.Allocate(bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
-            std::memset(b.get(), 0, bytes);
-        }
-        return RC_SUCCESS;
-    }
-    // Reads rows -1 and 0 (clamped) into the ring.
-    int Prime(RowContext ctx, int32_t H) {
-        if (int rc = Read(ctx, 0, -1, H); rc != RC_SUCCESS) return rc;
-        return Read(ctx, 1, 0, H);
-    }
-    // Reads row y + 1 and orders the window around row y.
-    int Advance(RowContext ctx, int32_t y, int32_t H, Window *window) {
-        if (int rc = Read(ctx, (y + 2) % 3, y + 1, H); rc != RC_SUCCESS) return rc;
-        void *ring[3] = {blocks_[0].get(), blocks_[1].get(), blocks_[2].get()};
-        void *ordered[3];
-        PlatOrderRowRing(ring, ordered, 3, (y + 1) % 3);
-        for (int i = 0; i < 3; ++i) window->rows[i] = static_cast<uint8_t *>(ordered[i]);
-        return RC_SUCCESS;
-    }
-    // A row buffer for work outside the window (the shading pass).
-    uint8_t *Scratch() const { return blocks_[0].get(); }
-
-  private:
-    int Read(RowContext ctx, int slot, int32_t row, int32_t H) {
-        return PlatRowGet(ctx, blocks_[slot].get(), std::clamp(row, 0, H - 1), 0, 0);
-    }
-    Block<uint8_t> blocks_[3];
-};
-
 class Renderer {
   public:
     Renderer(BitmapRecord *bitmap, BitmapRecord *working, const Star &star, const RECT &rect, uint32_t colorA,
@@ -474,10 +437,17 @@ class Renderer {
     int Prepare() {
         if (int rc = work_.Begin(working_, 2); rc != RC_SUCCESS) return rc;
         if (int rc = image_.Begin(bitmap_, 2); rc != RC_SUCCESS) return rc;
-        if (int rc = ring_.Allocate(static_cast<size_t>(work_.byteCount()) + 4 * static_cast<size_t>(work_.pixelStep()));
+        // Per slot a band of working rows, with a margin for the splats
+        // past the right edge, and of image rows.
+        band_ = plat::WorkerThreads() > 1 ? kBandRows : 1;
+        slots_ = TaskSlots((s_.H + band_ - 1) / band_);
+        const auto slots = static_cast<size_t>(slots_) * static_cast<size_t>(band_);
+        if (int rc = weights_.Allocate(slots, static_cast<size_t>(work_.byteCount()) + 4 * static_cast<size_t>(work_.pixelStep()), FX_HERE);
             rc != RC_SUCCESS)
             return rc;
-        if (!imageRow_.Adopt(PlatRowAllocBuffer(image_.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
+        if (int rc = imageRows_.Allocate(slots, static_cast<size_t>(image_.byteCount()), FX_HERE, BlockTable::Fill::Uncleared);
+            rc != RC_SUCCESS)
+            return rc;
         if (!table_.Allocate(101, FX_HERE)) return RC_OUT_OF_MEMORY;
         const uint64_t recordBytes = uint64_t{s_.n} * (sizeof(Arm) + sizeof(Point));
         if (recordBytes > kMaxTableBytes) return RC_OUT_OF_MEMORY;
@@ -530,59 +500,104 @@ class Renderer {
         return lists_.Build(s.W, s.H, budget, segments, keep);
     }
 
+    // The rows 0 .. H - 1 of a pass, fetched, computed and delivered by
+    // the row functions f(y, buffer), in bands of band_ rows (one without
+    // workers: most rows cost little beside handing them to a worker).
+    template <class Fetch, class Compute, class Deliver>
+    int DriveBands(Fetch &&fetchRow, Compute &&computeRow, Deliver &&deliverRow) {
+        const int64_t band = band_, rows = s_.H;
+        const auto count = [&](int64_t t) { return std::min(band, rows - t * band); };
+        const auto each = [&](int64_t t, int32_t slot, auto &&f) {
+            for (int64_t i = 0; i < count(t); ++i)
+                if (int rc = f(t * band + i, static_cast<int32_t>(slot * band + i)); rc != RC_SUCCESS) return rc;
+            return RC_SUCCESS;
+        };
+        return DriveTasksOnWorkers(
+            (rows + band - 1) / band, slots_, [&](int64_t t, int32_t slot) { return each(t, slot, fetchRow); },
+            [&](int64_t t, int32_t slot) {
+                each(t, slot, [&](int64_t y, int32_t buffer) {
+                    computeRow(y, buffer);
+                    return RC_SUCCESS;
+                });
+            },
+            [&](int64_t t, int32_t slot) { return each(t, slot, deliverRow); });
+    }
+
+    // Working row y from the working bitmap into a buffer.
+    int GetWorking(int64_t y, int32_t slot) {
+        return PlatRowGet(work_.context(), weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), 0, 0);
+    }
+    // Puts working row y from its buffer and reports `steps` progress steps.
+    int PutWorking(int64_t y, int32_t slot, int32_t steps) {
+        if (int rc = PlatRowPut(work_.context(), weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), 0, 0);
+            rc != RC_SUCCESS)
+            return rc;
+        for (int32_t i = 0; i < steps; ++i)
+            if (int rc = AdvanceProgress(image_.context(), 1); rc != RC_SUCCESS) return rc;
+        return RC_SUCCESS;
+    }
+
     // Pass A: the ridge lines into the working bitmap, one progress step a row.
     int RidgePass() {
         const bool draws = s_.v > 0;
-        if (int rc = ring_.Prime(work_.context(), s_.H); rc != RC_SUCCESS) return rc;
-        for (int32_t y = 0; y < s_.H; ++y) {
-            Window w;
-            if (int rc = ring_.Advance(work_.context(), y, s_.H, &w); rc != RC_SUCCESS) return rc;
-            if (draws)
+        return DriveBands(
+            [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
+            [&](int64_t t, int32_t slot) {
+                if (!draws) return;
+                uint8_t *row = weights_[static_cast<size_t>(slot)];
+                const auto y = static_cast<int32_t>(t);
+                if (y > 0)
+                    for (const Sample *p = lists_.begin(y - 1); p != lists_.end(y - 1); ++p)
+                        if (p->kind == 2) SplatRidge(row, true, *p, table_.get(), s_.v);
                 for (const Sample *p = lists_.begin(y); p != lists_.end(y); ++p)
-                    if (p->kind == 2) SplatRidge(w, *p, table_.get(), s_.v);
-            if (int rc = PlatRowPut(work_.context(), w.rows[1], y, 0, 0); rc != RC_SUCCESS) return rc;
-            if (int rc = AdvanceProgress(image_.context(), 1); rc != RC_SUCCESS) return rc;
-        }
-        return RC_SUCCESS;
+                    if (p->kind == 2) SplatRidge(row, false, *p, table_.get(), s_.v);
+            },
+            [&](int64_t y, int32_t slot) { return PutWorking(y, slot, 1); });
     }
 
     // Pass B: the facets, eight progress steps a row.
     int ShadingPass() {
         const Shades sh = MakeShades(s_);
-        uint8_t *row = ring_.Scratch();
-        for (int32_t y = 0; y < s_.H; ++y) {
-            if (int rc = PlatRowGet(work_.context(), row, y, 0, 0); rc != RC_SUCCESS) return rc;
-            if (s_.v > 0) ShadeRow(row, y, s_, arms_.get(), concave_, sh);
-            if (int rc = PlatRowPut(work_.context(), row, y, 0, 0); rc != RC_SUCCESS) return rc;
-            for (int32_t i = 0; i < kShadingSteps; ++i)
-                if (int rc = AdvanceProgress(image_.context(), 1); rc != RC_SUCCESS) return rc;
-        }
-        return RC_SUCCESS;
+        return DriveBands(
+            [&](int64_t y, int32_t slot) { return GetWorking(y, slot); },
+            [&](int64_t y, int32_t slot) {
+                if (s_.v > 0)
+                    ShadeRow(weights_[static_cast<size_t>(slot)], static_cast<int32_t>(y), s_, arms_.get(), concave_, sh);
+            },
+            [&](int64_t y, int32_t slot) { return PutWorking(y, slot, kShadingSteps); });
     }
 
     // Pass C: the outline, then the weights blend the colours into the image.
     int BlendPass() {
         const Shades sh = MakeShades(s_);
         const bool outline = s_.v > 0 && (s_.pointed || s_.innerRadius >= kInnerRadiusForOutline);
-        if (int rc = ring_.Prime(work_.context(), s_.H); rc != RC_SUCCESS) return rc;
-        for (int32_t y = 0; y < s_.H; ++y) {
-            Window w;
-            if (int rc = ring_.Advance(work_.context(), y, s_.H, &w); rc != RC_SUCCESS) return rc;
-            if (outline)
+        const auto fetch = [&](int64_t y, int32_t slot) {
+            if (int rc = GetWorking(y, slot); rc != RC_SUCCESS) return rc;
+            return PlatRowGet(image_.context(), imageRows_[static_cast<size_t>(slot)], static_cast<int32_t>(rect_.top + y),
+                              0, 0);
+        };
+        const auto compute = [&](int64_t t, int32_t slot) {
+            uint8_t *weights = weights_[static_cast<size_t>(slot)];
+            uint8_t *image = imageRows_[static_cast<size_t>(slot)];
+            const auto y = static_cast<int32_t>(t);
+            if (outline) {
+                if (y > 0)
+                    for (const Sample *p = lists_.begin(y - 1); p != lists_.end(y - 1); ++p)
+                        if (p->kind != 2) SplatOutline(weights, true, *p, table_.get(), s_, points_[p->point], sh);
                 for (const Sample *p = lists_.begin(y); p != lists_.end(y); ++p)
-                    if (p->kind != 2) SplatOutline(w, *p, table_.get(), s_, points_[p->point], sh);
-            const int32_t row = rect_.top + y;
-            if (int rc = PlatRowGet(image_.context(), imageRow_.get(), row, 0, 0); rc != RC_SUCCESS) return rc;
+                    if (p->kind != 2) SplatOutline(weights, false, *p, table_.get(), s_, points_[p->point], sh);
+            }
             if (image_.bitsPerSample() == 16)
-                BlendRow(static_cast<uint16_t *>(static_cast<void *>(imageRow_.get())), w.rows[1], rect_.left, s_.W,
-                         image_.pixelStep(), reinterpret_cast<const uint16_t *>(colorA_.get()),
+                BlendRow(reinterpret_cast<uint16_t *>(image), weights, rect_.left, s_.W, image_.pixelStep(),
+                         reinterpret_cast<const uint16_t *>(colorA_.get()),
                          reinterpret_cast<const uint16_t *>(colorB_.get()));
-            else
-                BlendRow(imageRow_.get(), w.rows[1], rect_.left, s_.W, image_.pixelStep(), colorA_.get(),
-                         colorB_.get());
-            if (int rc = PlatRowPut(image_.context(), imageRow_.get(), row, 0, 0); rc != RC_SUCCESS) return rc;
-        }
-        return RC_SUCCESS;
+            else BlendRow(image, weights, rect_.left, s_.W, image_.pixelStep(), colorA_.get(), colorB_.get());
+        };
+        const auto deliver = [&](int64_t y, int32_t slot) {
+            return PlatRowPut(image_.context(), imageRows_[static_cast<size_t>(slot)], static_cast<int32_t>(rect_.top + y),
+                              0, 0);
+        };
+        return DriveBands(fetch, compute, deliver);
     }
 
     // A colour as one pixel of the image's samples (three of 16 bits at most).
@@ -596,8 +611,9 @@ class Renderer {
     RECT rect_;
     ColorBlock colorA_, colorB_;
     RowAccess work_, image_;
-    RowRing ring_;
-    Block<uint8_t> imageRow_;
+    int32_t slots_ = 1;
+    int64_t band_ = 1;
+    BlockTable weights_, imageRows_; // slots_ x band_ rows each
     Block<WeightTable> table_;
     Block<Arm> arms_;
     Block<Point> points_;

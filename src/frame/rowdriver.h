@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -171,6 +172,68 @@ int DrivePreparedRowsOnWorkers(const RowAccess &access, void *buffer, size_t byt
         if (rc != RC_SUCCESS) return rc;
     }
     return RC_SUCCESS;
+}
+
+namespace rows_detail {
+
+template <class Compute>
+struct TaskJob {
+    int32_t slots;
+    Compute *compute;
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const TaskJob *>(context);
+        (*job.compute)(task, static_cast<int32_t>(task % job.slots));
+    }
+};
+
+} // namespace rows_detail
+
+// The drivers above for an effect whose rows come from more than one row
+// access: tasks 0 .. total - 1, each fetched, computed and delivered in its
+// slot (task mod slots). fetch(task, slot) and deliver(task, slot) run on
+// this thread in ascending task order and return a status (the first
+// failure ends the run with it); compute(task, slot) runs on the pool when
+// slots > 1, under the rules of DriveRowsOnWorkers. Task t is fetched only
+// once task t - slots is delivered, so whatever the slot holds (and any
+// ring position a fetch overwrites, if the ring has slots - 1 rows more
+// than one task reads) is free by then. slots <= 1: fetch, compute and
+// deliver each task in turn. `threads` caps the threads computing tasks
+// (this one included) below the worker setting, for an effect whose own
+// gets and puts leave more threads nothing to do.
+template <class Fetch, class Compute, class Deliver>
+int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&compute, Deliver &&deliver,
+                        int32_t threads = INT32_MAX) {
+    if (slots <= 1) {
+        for (int64_t t = 0; t < total; ++t) {
+            if (int rc = fetch(t, int32_t{0}); rc != RC_SUCCESS) return rc;
+            compute(t, int32_t{0});
+            if (int rc = deliver(t, int32_t{0}); rc != RC_SUCCESS) return rc;
+        }
+        return RC_SUCCESS;
+    }
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    using Job = rows_detail::TaskJob<std::remove_reference_t<Compute>>;
+    Job job{slots, &compute};
+    plat::TaskRun run(&Job::Run, &job, std::min(plat::WorkerThreads(), threads) - 1, slots, marks.get());
+    int64_t got = 0;
+    for (int64_t put = 0; put < total; ++put) {
+        for (; got < total && got - put < slots; ++got) {
+            if (int rc = fetch(got, static_cast<int32_t>(got % slots)); rc != RC_SUCCESS) return rc;
+            run.Publish(got + 1);
+        }
+        run.Wait(put);
+        if (int rc = deliver(put, static_cast<int32_t>(put % slots)); rc != RC_SUCCESS) return rc;
+    }
+    return RC_SUCCESS;
+}
+
+// Slots for `total` tasks, as RowSlots for as many rows (on at most
+// `threads` threads).
+inline int32_t TaskSlots(int64_t total, int32_t threads = INT32_MAX) {
+    const int32_t workers = std::min(plat::WorkerThreads(), threads);
+    if (workers <= 1 || total <= 1) return 1;
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{workers} * 4, total));
 }
 
 // Sample type traits for the row routines.

@@ -78,21 +78,14 @@ class BumpWindow {
     // Moves the window one row down.
     int Advance() { return ReadNext(); }
 
-    // Gradient pairs of bump columns first .. first + count - 1 into g.
-    void Gradients(int32_t first, int32_t count, int32_t *g) {
+    // The rows above, at and below the current row.
+    void Ordered(const uint8_t *rows[3]) const {
         void *ordered[3];
         PlatOrderRowRing(reinterpret_cast<void *const *>(rows_.rows()), ordered, 3,
                          static_cast<int32_t>((count_ - 2) % 3));
-        const auto *a = static_cast<const uint8_t *>(ordered[0]);
-        const auto *c = static_cast<const uint8_t *>(ordered[1]);
-        const auto *b = static_cast<const uint8_t *>(ordered[2]);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t u = first + i;
-            const int32_t l = std::clamp(u - 1, 0, width_ - 1), r = std::clamp(u + 1, 0, width_ - 1);
-            g[2 * i] = a[l] + c[l] + b[l] - a[r] - c[r] - b[r];
-            g[2 * i + 1] = b[l] + b[u] + b[r] - a[l] - a[u] - a[r];
-        }
+        for (int i = 0; i < 3; ++i) rows[i] = static_cast<const uint8_t *>(ordered[i]);
     }
+    size_t rowBytes() const { return static_cast<size_t>(access_.byteCount()) + 4; }
     int32_t width() const { return width_; }
     const RowAccess &access() const { return access_; }
 
@@ -116,6 +109,18 @@ class BumpWindow {
     int64_t count_ = 0;
 };
 
+// Gradient pairs of bump columns first .. first + count - 1 into g, from
+// the rows above (a), at (c) and below (b), columns held to 0 .. width - 1.
+void Gradients(const uint8_t *a, const uint8_t *c, const uint8_t *b, int32_t width, int32_t first, int32_t count,
+               int32_t *g) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t u = first + i;
+        const int32_t l = std::clamp(u - 1, 0, width - 1), r = std::clamp(u + 1, 0, width - 1);
+        g[2 * i] = a[l] + c[l] + b[l] - a[r] - c[r] - b[r];
+        g[2 * i + 1] = b[l] + b[u] + b[r] - a[l] - a[u] - a[r];
+    }
+}
+
 // Applies the shading: sample s becomes outTable[min(inTable[s] shade /
 // 255, max)]. For 8-bit samples the two tables fold into one per shade.
 struct Shader {
@@ -138,19 +143,33 @@ struct Shader {
     }
 };
 
-// What every placement works with: the image's row access and buffer, the
-// level tables and the shading of one bump row.
+// What every placement works with: the image's row access, the level
+// tables, and per slot an image row, a copy of the three bump rows it is
+// shaded from and the shades of its bump row. An image row depends on its
+// own pixels and its bump row alone, so the rows are computed on workers;
+// a slot whose previous image row had the same bump row keeps its shades.
 class ShadeWork {
   public:
-    int Open(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p, int32_t shadeColumns) {
+    int Open(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p, int32_t shadeColumns, int64_t tasks) {
         if (int rc = window_.Open(bump, p.heightTable); rc != RC_SUCCESS) return rc;
         if (int rc = access_.Begin(bitmap); rc != RC_SUCCESS) return rc;
+        slots_ = TaskSlots(tasks);
+        const auto slots = static_cast<size_t>(slots_);
         const int32_t levels = access_.bitsPerSample() == 16 ? 65536 : 256;
-        const auto columns = static_cast<size_t>(std::max(shadeColumns, 1));
-        if (!buffer_.Adopt(PlatRowAllocBuffer(access_.context()), FX_HERE) ||
-            !gradients_.Allocate(2 * columns, FX_HERE) || !shades_.Allocate(columns, FX_HERE) ||
+        columns_ = static_cast<size_t>(std::max(shadeColumns, 1));
+        if (int rc = rows_.Allocate(slots, static_cast<size_t>(access_.byteCount()), FX_HERE, BlockTable::Fill::Uncleared);
+            rc != RC_SUCCESS)
+            return rc;
+        // One thread reads the window's own rows; with workers each slot
+        // keeps a copy, as the window moves on before the row is computed.
+        if (slots_ > 1)
+            if (int rc = bumpRows_.Allocate(3 * slots, window_.rowBytes(), FX_HERE); rc != RC_SUCCESS) return rc;
+        if (!bumpViews_.Allocate(3 * slots, FX_HERE)) return RC_OUT_OF_MEMORY;
+        if (!gradients_.Allocate(2 * columns_ * slots, FX_HERE) || !shades_.Allocate(columns_ * slots, FX_HERE) ||
+            !keys_.Allocate(2 * slots, FX_HERE) || !ys_.Allocate(slots, FX_HERE) ||
             !in_.Allocate(static_cast<size_t>(levels), FX_HERE) || !out_.Allocate(static_cast<size_t>(levels), FX_HERE))
             return RC_OUT_OF_MEMORY;
+        std::fill_n(keys_.get(), 2 * slots, int64_t{-1});
         BuildLevels(in_.get(), out_.get(), levels, p.inputOffset, p.outputOffset);
         if (levels == 256) {
             if (!folded_.Allocate(256 * 256, FX_HERE)) return RC_OUT_OF_MEMORY;
@@ -164,36 +183,75 @@ class ShadeWork {
         return RC_SUCCESS;
     }
 
-    // Shades of bump columns first .. first + count - 1 of the window's current row.
-    void ShadeBumpRow(int32_t first, int32_t count) {
-        window_.Gradients(first, count, gradients_.get());
-        for (int32_t i = 0; i < count; ++i) shades_[static_cast<size_t>(i)] = Shade(gradients_[2 * i], gradients_[2 * i + 1], light_);
-    }
-
-    // Reads image row y, shades pixels left .. right - 1 with shade(x), puts it back.
-    template <class ShadeOf>
-    int ShadeImageRow(int32_t y, int32_t left, int32_t right, ShadeOf &&shadeOf) {
-        if (int rc = PlatRowGet(access_.context(), buffer_.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        const int32_t step = access_.pixelStep();
-        if (access_.bitsPerSample() == 16) {
-            auto *row = static_cast<uint16_t *>(static_cast<void *>(buffer_.get()));
-            for (int32_t x = left; x < right; ++x) shader_.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x));
-        } else {
-            uint8_t *row = buffer_.get();
-            for (int32_t x = left; x < right; ++x) shader_.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x));
-        }
-        return PlatRowPut(access_.context(), buffer_.get(), y, 0, 0);
+    // The `tasks` image rows: next(&k, &y) names, in put order, each image
+    // row y and the bump row k (counted from the window's first, ascending)
+    // it is shaded from; bump columns first .. first + count - 1 are shaded
+    // and pixels left .. right - 1 take shade shadeOf(x, shades).
+    template <class Next, class ShadeOf>
+    int Drive(int64_t tasks, Next &&next, int32_t first, int32_t count, int32_t left, int32_t right,
+              ShadeOf &&shadeOf) {
+        int64_t windowRow = 0;
+        const auto fetch = [&](int64_t, int32_t slot) {
+            int64_t k;
+            int32_t y;
+            next(&k, &y);
+            for (; windowRow < k; ++windowRow)
+                if (int rc = window_.Advance(); rc != RC_SUCCESS) return rc;
+            const auto at = static_cast<size_t>(slot);
+            ys_[at] = y;
+            if (keys_[at] != k) {
+                const uint8_t **rows = bumpViews_.get() + 3 * at;
+                window_.Ordered(rows);
+                if (slots_ > 1)
+                    for (size_t i = 0; i < 3; ++i) {
+                        std::memcpy(bumpRows_[3 * at + i], rows[i], window_.rowBytes());
+                        rows[i] = bumpRows_[3 * at + i];
+                    }
+                keys_[at] = k;
+            }
+            return PlatRowGet(access_.context(), rows_[at], y, 0, 0);
+        };
+        const auto compute = [&](int64_t, int32_t slot) {
+            // Copies of their own: the row's stores cannot reach them, so
+            // they stay in registers across the row.
+            const Shader shader = shader_;
+            const LightVector light = light_;
+            const auto at = static_cast<size_t>(slot);
+            int32_t *shades = shades_.get() + columns_ * at;
+            if (keys_[slots_ + at] != keys_[at]) {
+                int32_t *g = gradients_.get() + 2 * columns_ * at;
+                const uint8_t *const *rows = bumpViews_.get() + 3 * at;
+                Gradients(rows[0], rows[1], rows[2], window_.width(), first, count, g);
+                for (int32_t i = 0; i < count; ++i) shades[i] = Shade(g[2 * i], g[2 * i + 1], light);
+                keys_[slots_ + at] = keys_[at];
+            }
+            const int32_t step = access_.pixelStep();
+            if (access_.bitsPerSample() == 16) {
+                auto *row = reinterpret_cast<uint16_t *>(rows_[at]);
+                for (int32_t x = left; x < right; ++x) shader.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
+            } else {
+                uint8_t *row = rows_[at];
+                for (int32_t x = left; x < right; ++x) shader.Pixel(row + static_cast<ptrdiff_t>(x) * step, shadeOf(x, shades));
+            }
+        };
+        const auto deliver = [&](int64_t, int32_t slot) {
+            return PlatRowPut(access_.context(), rows_[static_cast<size_t>(slot)], ys_[static_cast<size_t>(slot)], 0, 0);
+        };
+        return DriveTasksOnWorkers(tasks, slots_, fetch, compute, deliver);
     }
 
     int Start(const RECT &rect) { return plat::StartRectForRegion(access_.context(), 0, 100, &rect); }
     BumpWindow &window() { return window_; }
-    const int32_t *shades() const { return shades_.get(); }
 
   private:
     BumpWindow window_;
     RowAccess access_;
-    Block<uint8_t> buffer_;
-    Block<int32_t> gradients_, shades_, in_, out_;
+    int32_t slots_ = 1;
+    size_t columns_ = 1;
+    BlockTable rows_, bumpRows_;
+    Block<const uint8_t *> bumpViews_; // per slot: the three bump rows it reads
+    Block<int32_t> gradients_, shades_, ys_, in_, out_;
+    Block<int64_t> keys_; // per slot: the bump row fetched, then the bump row shaded
     Block<uint8_t> folded_;
     Shader shader_{};
     LightVector light_{};
@@ -218,27 +276,34 @@ int TiledPlacement(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams
     if (pw <= 0 || ph <= 0) return RC_SUCCESS;
     const int64_t cx = Mod(p.bumpX, pw), cy = Mod(p.bumpY, ph);
 
+    // Bump row k shades image rows first(k), first(k) + ph, ... inside the
+    // area, taken bump row by bump row.
+    const auto firstRow = [&](int64_t k) {
+        int64_t y = k + p.destY - cy;
+        if (y < area.top) y += (area.top - y + ph - 1) / ph * ph;
+        return y;
+    };
+    int64_t tasks = 0;
+    if (area.left < area.right && area.top < area.bottom)
+        for (int64_t k = 0; k < ph && k + p.destY - cy < area.bottom; ++k)
+            if (const int64_t y = firstRow(k); y < area.bottom) tasks += (area.bottom - 1 - y) / ph + 1;
+
     ShadeWork work;
-    if (int rc = work.Open(bitmap, bump, p, pw); rc != RC_SUCCESS) return rc;
+    if (int rc = work.Open(bitmap, bump, p, pw, tasks); rc != RC_SUCCESS) return rc;
     if (int rc = work.Start(area); rc != RC_SUCCESS) return rc;
-    if (area.left < area.right && area.top < area.bottom) {
+    if (tasks > 0) {
         if (int rc = work.window().Start(BB.top); rc != RC_SUCCESS) return rc;
-        for (int32_t k = 0; k < ph; ++k) {
-            if (k > 0)
-                if (int rc = work.window().Advance(); rc != RC_SUCCESS) return rc;
-            const int64_t first = int64_t{k} + p.destY - cy;
-            if (first >= area.bottom) break;
-            work.ShadeBumpRow(BB.left, pw);
-            const int32_t *shades = work.shades();
-            int64_t y = first;
-            if (y < area.top) y += (area.top - y + ph - 1) / ph * ph;
-            for (; y < area.bottom; y += ph) {
-                const int rc = work.ShadeImageRow(static_cast<int32_t>(y), area.left, area.right, [&](int32_t x) {
-                    return shades[Mod(int64_t{x} - p.destX + cx, pw)];
-                });
-                if (rc != RC_SUCCESS) return rc;
-            }
-        }
+        int64_t k = 0, y = firstRow(0);
+        const auto next = [&](int64_t *bumpRow, int32_t *imageRow) {
+            while (y >= area.bottom) y = firstRow(++k);
+            *bumpRow = k;
+            *imageRow = static_cast<int32_t>(y);
+            y += ph;
+        };
+        const int rc = work.Drive(tasks, next, BB.left, pw, area.left, area.right, [&](int32_t x, const int32_t *shades) {
+            return shades[Mod(int64_t{x} - p.destX + cx, pw)];
+        });
+        if (rc != RC_SUCCESS) return rc;
     }
     PlatFinishBitmap(bitmap);
     PlatFinishBitmap(bump);
@@ -354,20 +419,21 @@ int PlaceOnce(BitmapRecord *bitmap, BitmapRecord *bump, const BumpMapParams &p, 
 
     ShadeWork work;
     const int32_t bumpWidth = bump->width;
-    if (int rc = work.Open(bitmap, bump, p, bumpWidth); rc != RC_SUCCESS) return rc;
+    const int64_t tasks = int64_t{overlap.bottom} - overlap.top;
+    if (int rc = work.Open(bitmap, bump, p, bumpWidth, tasks); rc != RC_SUCCESS) return rc;
     if (int rc = work.Start(overlap); rc != RC_SUCCESS) return rc;
     if (int rc = work.window().Start(B.top); rc != RC_SUCCESS) return rc;
     const int32_t shift = B.left - A.left;
-    for (int32_t k = 0; k < overlap.bottom - overlap.top; ++k) {
-        if (k > 0)
-            if (int rc = work.window().Advance(); rc != RC_SUCCESS) return rc;
-        work.ShadeBumpRow(0, bumpWidth);
-        const int32_t *shades = work.shades();
-        const int rc = work.ShadeImageRow(A.top + k, overlap.left, overlap.right, [&](int32_t x) {
-            return shades[std::clamp(x + shift, 0, bumpWidth - 1)];
-        });
-        if (rc != RC_SUCCESS) return rc;
-    }
+    int64_t k = 0;
+    const auto next = [&](int64_t *bumpRow, int32_t *imageRow) {
+        *bumpRow = k;
+        *imageRow = static_cast<int32_t>(A.top + k);
+        ++k;
+    };
+    const int rc = work.Drive(tasks, next, 0, bumpWidth, overlap.left, overlap.right, [&](int32_t x, const int32_t *shades) {
+        return shades[std::clamp(x + shift, 0, bumpWidth - 1)];
+    });
+    if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
     PlatFinishBitmap(bump);
     return RC_SUCCESS;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/rowdriver.h"
 #include "fx/light.h"
 
 namespace {
@@ -46,7 +47,10 @@ double Weight(const Light &l, double px, double py) {
 }
 
 template <class T>
-void LightRow(T *row, const RECT &rect, int32_t y, int32_t step, const Light &l, double full) {
+void LightRow(T *row, const RECT &rect, int32_t y, int32_t step, const Light &light, double full) {
+    // A copy of its own: the row's stores cannot reach it, so its fields
+    // stay in registers across the row.
+    const Light l = light;
     const int32_t n = step == 1 ? 1 : 3;
     for (int32_t x = rect.left; x < rect.right; ++x) {
         T *p = row + static_cast<ptrdiff_t>(x) * step;
@@ -61,16 +65,6 @@ bool FieldsValid(const FunctionalLightParams &p) {
     return p.intensity <= kMaxIntensity && p.ambient <= kMaxAmbient && p.falloff <= kMaxFalloff && p.reserved == 0;
 }
 
-// Releases the row access and its buffer on every exit.
-struct Rows {
-    RowContext ctx = nullptr;
-    void *buffer = nullptr;
-    ~Rows() {
-        if (buffer != nullptr) PlatFreeMemory(buffer, __LINE__, __FILE__);
-        if (ctx != nullptr) PlatRowEnd(ctx);
-    }
-};
-
 int Run(BitmapRecord *bitmap, const FunctionalLightParams *params, Model model) {
     if (bitmap == nullptr || params == nullptr) return RC_NULL_ARGUMENT;
     uint32_t size;
@@ -79,18 +73,14 @@ int Run(BitmapRecord *bitmap, const FunctionalLightParams *params, Model model) 
     const FunctionalLightParams f = *params;
     if (!FieldsValid(f)) return RC_BAD_PARAMETER;
 
-    Rows rows;
-    if (int rc = PlatRowBegin(bitmap, &rows.ctx, 2); rc != RC_SUCCESS) {
-        rows.ctx = nullptr;
-        return rc;
-    }
-    const int32_t step = PlatRowPixelStep(rows.ctx), bits = PlatRowBitsPerSample(rows.ctx);
-    rows.buffer = PlatRowAllocBuffer(rows.ctx);
-    if (rows.buffer == nullptr) return RC_OUT_OF_MEMORY;
+    fx::RowAccess rows;
+    if (int rc = rows.Begin(bitmap, 2); rc != RC_SUCCESS) return rc;
+    const int32_t step = rows.pixelStep(), bits = rows.bitsPerSample();
+    fx::Block<uint8_t> buffer;
+    if (!buffer.Adopt(PlatRowAllocBuffer(rows.context()), __LINE__, __FILE__)) return RC_OUT_OF_MEMORY;
     RECT rect;
     PlatGetRegionBounds(bitmap, nullptr, &rect);
-    const int started = PlatBitmapHasRegion(bitmap) ? PlatRowStartRegion(rows.ctx) : PlatRowStart(rows.ctx);
-    if (started != RC_SUCCESS) return started;
+    if (int rc = fx::StartRows(rows, bitmap); rc != RC_SUCCESS) return rc;
 
     uint8_t samples[6] = {};
     PlatColorToSamples(samples, f.color, bits, step);
@@ -107,15 +97,12 @@ int Run(BitmapRecord *bitmap, const FunctionalLightParams *params, Model model) 
             l.colour[j] = samples[j];
         }
     }
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        if (int rc = PlatRowGet(rows.ctx, rows.buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        if (bits == 16) LightRow(static_cast<uint16_t *>(rows.buffer), rect, y, step, l, 65535.0);
-        else LightRow(static_cast<uint8_t *>(rows.buffer), rect, y, step, l, 255.0);
-        const int rc = PlatRowPut(rows.ctx, rows.buffer, y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
-    return RC_SUCCESS;
+    // Each row depends on its own pixels and y alone: computed on workers.
+    return fx::DriveRowsOnWorkers(rows, buffer.get(), static_cast<size_t>(rows.byteCount()), rect,
+                                  [&](auto *row, int32_t y) {
+                                      if constexpr (sizeof(*row) == 2) LightRow(row, rect, y, step, l, 65535.0);
+                                      else LightRow(row, rect, y, step, l, 255.0);
+                                  });
 }
 
 } // namespace

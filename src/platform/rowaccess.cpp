@@ -2,6 +2,8 @@
 // back from sample buffers, with region masking and progress.
 #include "platform/rowaccess.h"
 
+#include <cstddef>
+
 #include "platform/bitmap_store.h"
 #include "platform/diagnostics.h"
 #include "platform/memory.h"
@@ -49,19 +51,60 @@ bool SameLayout(const Format &a, const Format &b) {
 // conversion forms it: (2R + 5G + B) / 8 at the row's sample width, then
 // 8-bit levels x 257 or 16-bit levels by their high byte.
 template <class From, class To>
+inline To ScaleLevel(uint32_t v) {
+    if constexpr (sizeof(To) > sizeof(From)) return static_cast<To>(v * 257u);
+    else if constexpr (sizeof(To) < sizeof(From)) return static_cast<To>(v >> 8);
+    else return static_cast<To>(v);
+}
+
+// Pixels of a step known to the compiler, so that the loop vectorises.
+template <ptrdiff_t Step, class From, class To>
+[[gnu::always_inline]] inline void LevelsOfStep(const From *in, To *out, int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
+        const From *p = in + x * Step;
+        out[x] = ScaleLevel<From, To>((2u * p[2] + 5u * p[1] + p[0]) / 8u);
+    }
+}
+
+template <ptrdiff_t Step, class From, class To>
+void LevelsBaseline(const From *in, To *out, int32_t width) {
+    LevelsOfStep<Step>(in, out, width);
+}
+
+// The same integer loop for AVX2's wider lanes where the processor has it
+// (same values either way); asked once per process.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+template <ptrdiff_t Step, class From, class To>
+[[gnu::target("avx2")]] void LevelsWide(const From *in, To *out, int32_t width) {
+    LevelsOfStep<Step>(in, out, width);
+}
+
+template <ptrdiff_t Step, class From, class To>
+void LevelsOfPixels(const From *in, To *out, int32_t width) {
+    using Kernel = void (*)(const From *, To *, int32_t);
+    static const Kernel kernel = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? &LevelsWide<Step, From, To> : &LevelsBaseline<Step, From, To>;
+    }();
+    kernel(in, out, width);
+}
+#else
+template <ptrdiff_t Step, class From, class To>
+void LevelsOfPixels(const From *in, To *out, int32_t width) {
+    LevelsBaseline<Step>(in, out, width);
+}
+#endif
+
+template <class From, class To>
 void LevelsOf(const From *in, int32_t step, To *out, int32_t width) {
-    constexpr bool widen = sizeof(To) > sizeof(From), narrow = sizeof(To) < sizeof(From);
-    auto scale = [](uint32_t v) -> To {
-        if constexpr (widen) return static_cast<To>(v * 257u);
-        else if constexpr (narrow) return static_cast<To>(v >> 8);
-        else return static_cast<To>(v);
-    };
     if (step == 1) {
-        for (int32_t x = 0; x < width; ++x) out[x] = scale(in[x]);
+        for (int32_t x = 0; x < width; ++x) out[x] = ScaleLevel<From, To>(in[x]);
         return;
     }
+    if (step == 3) return LevelsOfPixels<3>(in, out, width);
+    if (step == 4) return LevelsOfPixels<4>(in, out, width);
     for (int32_t x = 0; x < width; ++x, in += step)
-        out[x] = scale((2u * in[2] + 5u * in[1] + in[0]) / 8u);
+        out[x] = ScaleLevel<From, To>((2u * in[2] + 5u * in[1] + in[0]) / 8u);
 }
 
 void GreyFromRow(const void *native, const Format &f, void *grey, int32_t greyBits, int32_t width) {

@@ -279,3 +279,66 @@ TEST(AddShadow, ProgressReachesTheEndAndACallbackStopsIt) {
 }
 
 } // namespace
+
+// Pictures wider than the runs the grey source is worked in, full-range
+// samples (so differences clamp), blue = green = red: the grey source must
+// give what the channels give, on every direction and threshold, across
+// run boundaries and from a region's odd first column.
+TEST(AddShadow, GreySourceOfGreyPixelsEqualsTheChannelsOnWideRows) {
+    struct Case {
+        int32_t width;
+        bool region;
+        uint32_t threshold; // 8-bit scale
+    };
+    const Case cases[] = {{150, false, 0}, {131, true, 0}, {200, false, 128}, {129, true, 90}};
+    for (const Case &c : cases)
+        for (const Depth &depth : {kBgr24, kBgr48, kGray8, kGray16})
+            for (uint32_t direction = 0; direction < 8; ++direction) {
+                TestBitmap channels(c.width, 7, depth), grey(c.width, 7, depth);
+                const uint32_t scale = channels.SampleBits() == 16 ? 257 : 1;
+                const auto fill = [scale](int32_t x, int32_t y, int32_t) -> uint32_t {
+                    const uint32_t h = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+                    return (h >> 7) % 256 * scale;
+                };
+                Fill(channels, fill);
+                Fill(grey, fill);
+                if (c.region) {
+                    fxtest::SetRegionEllipse(channels.get(), 3, 0, c.width - 2, 7);
+                    fxtest::SetRegionEllipse(grey.get(), 3, 0, c.width - 2, 7);
+                }
+                const auto before = grey.Samples();
+                ASSERT_EQ(Fx_AddShadowBitmap(channels.get(), direction, c.threshold * scale, 0), RC_SUCCESS);
+                ASSERT_EQ(Fx_AddShadowBitmap(grey.get(), direction, c.threshold * scale, 1), RC_SUCCESS);
+                EXPECT_EQ(grey.Samples(), channels.Samples())
+                    << depth.name << " width " << c.width << " direction " << direction;
+                EXPECT_NE(grey.Samples(), before) << depth.name;
+            }
+}
+
+// With workers the rows go in bands: heights that are no multiple of a
+// band, a region starting inside one, both sources, one row: the pixels
+// and the progress of one thread.
+TEST(AddShadow, WorkersShadeLikeOneThread) {
+    struct Case {
+        int32_t width, height;
+        bool region;
+    };
+    const Case cases[] = {{40, 61, false}, {33, 90, true}, {50, 1, false}, {17, 9, true}};
+    for (const Case &c : cases)
+        for (const Depth &depth : {kBgr24, kGray16})
+            for (uint32_t graySource : {0u, 1u}) {
+                const auto run = [&](int32_t workers, std::vector<int32_t> *percents) {
+                    fxtest::WorkerThreads pool(workers);
+                    TestBitmap b = TestBitmap::Card(c.width, c.height, depth);
+                    if (c.region) fxtest::SetRegionEllipse(b.get(), 2, 3, c.width - 1, c.height - 1);
+                    fxtest::ProgressRecorder recorder;
+                    EXPECT_EQ(Fx_AddShadowBitmap(b.get(), 5, 0, graySource), RC_SUCCESS);
+                    *percents = recorder.percents();
+                    return b.StoredBytes();
+                };
+                std::vector<int32_t> alone, shared;
+                const std::vector<uint8_t> expected = run(1, &alone);
+                EXPECT_EQ(run(4, &shared), expected) << depth.name << " " << c.width << "x" << c.height;
+                EXPECT_EQ(shared, alone) << depth.name << " " << c.width << "x" << c.height;
+            }
+}

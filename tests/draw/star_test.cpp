@@ -300,3 +300,45 @@ TEST(DrawStar, ProgressInTenStepsARowAndACallbackStopsIt) {
 }
 
 } // namespace
+
+// With workers every pass goes in bands of rows, each row taking the
+// splats of the row above from its own list: heights that are no multiple
+// of a band, a region, pointed, filled and valley stars with ridges and
+// outlines, the pixels and the progress of one thread.
+TEST(DrawStar, WorkersDrawLikeOneThread) {
+    struct Case {
+        int32_t width, height;
+        uint32_t flags;
+        int32_t ridge;
+        bool region;
+    };
+    const Case cases[] = {{70, 61, STAR_POINTED, 40, false},
+                          {53, 37, STAR_POINTED | STAR_FILL_CENTRE, -60, true},
+                          {64, 45, 0, -50, false},
+                          {41, 9, 0, 30, true}};
+    for (const Case &c : cases) {
+        const auto run = [&](int32_t workers, std::vector<int32_t> *percents) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = TestBitmap::Card(c.width, c.height, kBgr24);
+            if (c.region) fxtest::SetRegionEllipse(b.get(), 1, 2, c.width - 1, c.height);
+            DrawStarParams p = FlatStar(c.width / 2, c.height / 2, c.width - 3, c.height + 5);
+            p.flags = c.flags;
+            p.points = 7;
+            p.innerRadius = 55;
+            p.ridgePosition = c.ridge;
+            p.radialShade = 40;
+            p.facetShade = -30;
+            p.edgeShade = 50;
+            p.tilt = 1700;
+            fxtest::ProgressRecorder recorder;
+            EXPECT_EQ(Fx_DrawStarBitmap(b.get(), &p), RC_SUCCESS);
+            *percents = recorder.percents();
+            return b.StoredBytes();
+        };
+        std::vector<int32_t> alone, shared;
+        const std::vector<uint8_t> expected = run(1, &alone);
+        EXPECT_EQ(run(4, &shared), expected) << c.width << "x" << c.height;
+        EXPECT_EQ(shared, alone) << c.width << "x" << c.height;
+        EXPECT_NE(expected, TestBitmap::Card(c.width, c.height, kBgr24).StoredBytes()) << c.width << "x" << c.height;
+    }
+}

@@ -354,3 +354,45 @@ TEST(BumpMap, ReliefRegionNarrowsTheShadingAndEverythingComesBack) {
 }
 
 } // namespace
+
+// Image rows computed on workers: each keeps the shades of its own bump
+// row, also where a slot's previous row had another one (tiles shorter
+// than the picture, an area shorter than a tile, so bump rows without an
+// image row are skipped), with the pixels and progress of one thread.
+TEST(BumpMap, WorkersShadeLikeOneThread) {
+    struct Case {
+        const char *name;
+        int32_t reliefW, reliefH, imageW, imageH;
+        uint32_t tile;
+        int32_t bumpX, bumpY, destX, destY;
+    };
+    const Case cases[] = {
+        {"short tiles", 9, 5, 40, 90, 1, 2, -3, 1, 4},
+        {"area shorter than a tile", 12, 70, 30, 20, 1, -5, 11, 3, 6},
+        {"tile taller than the picture", 13, 120, 35, 64, 1, 0, -40, 0, 0},
+        {"placed once", 50, 80, 40, 90, 0, 3, 5, -2, 7},
+    };
+    for (const Case &c : cases)
+        for (const Depth &d : {kGray8, kBgr24, fxtest::kBgr48}) {
+            const auto run = [&](int32_t workers, std::vector<int32_t> *percents) {
+                fxtest::WorkerThreads pool(workers);
+                TestBitmap relief = TestBitmap::Card(c.reliefW, c.reliefH, kGray8);
+                TestBitmap image = TestBitmap::Card(c.imageW, c.imageH, d);
+                BumpMapParams p = Params(150, 40, 3);
+                p.tile = c.tile;
+                p.bumpX = c.bumpX;
+                p.bumpY = c.bumpY;
+                p.destX = c.destX;
+                p.destY = c.destY;
+                fxtest::ProgressRecorder recorder;
+                EXPECT_EQ(Fx_BumpMapBitmap(image.get(), relief.get(), &p), RC_SUCCESS) << c.name;
+                *percents = recorder.percents();
+                return image.StoredBytes();
+            };
+            std::vector<int32_t> alone, shared;
+            const std::vector<uint8_t> expected = run(1, &alone);
+            EXPECT_EQ(run(4, &shared), expected) << c.name << " " << d.name;
+            EXPECT_EQ(shared, alone) << c.name << " " << d.name;
+            EXPECT_NE(expected, TestBitmap::Card(c.imageW, c.imageH, d).StoredBytes()) << c.name << " " << d.name;
+        }
+}
