@@ -74,59 +74,11 @@ struct SlotJob {
 
 } // namespace rows_detail
 
-// DriveRows for a routine whose rows do not depend on one another or on the
-// order they are computed in: routine(row, y) or routine(row, y, slot),
-// slot < slots naming the row buffer (and any scratch the caller keeps per
-// slot) that the row is computed in. With slots > 1 the rows are computed on
-// the worker pool while this thread gets and puts them in ascending order;
-// each slot's buffer is `bytes` long and starts as a copy of `buffer`. The
-// routine must only read what it shares with other rows, and must not
-// allocate, get or put rows, report progress or draw random numbers.
-// slots <= 1 is DriveRows itself (slot 0, `buffer`).
-template <class Routine>
-int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, int32_t slots,
-                       Routine &&routine) {
-    if (slots <= 1)
-        return DriveRows(access, buffer, rect,
-                         [&](auto *row, int32_t y) { rows_detail::CallRoutine(routine, row, y, int32_t{0}); });
-    BlockTable rows;
-    if (int rc = rows.Allocate(static_cast<size_t>(slots), bytes, FX_HERE, BlockTable::Fill::Uncleared);
-        rc != RC_SUCCESS)
-        return rc;
-    Block<int64_t> marks;
-    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
-    for (int32_t i = 0; i < slots; ++i) std::memcpy(rows[static_cast<size_t>(i)], buffer, bytes);
-
-    using Job = rows_detail::SlotJob<std::remove_reference_t<Routine>>;
-    Job job{rows.rows(), slots, rect.top, access.bitsPerSample() == 16, &routine};
-    const int64_t total = int64_t{rect.bottom} - rect.top;
-    plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
-    int64_t got = 0;
-    for (int64_t put = 0; put < total; ++put) {
-        for (; got < total && got - put < slots; ++got) {
-            const int rc = PlatRowGet(access.context(), rows[static_cast<size_t>(got % slots)],
-                                      static_cast<int32_t>(rect.top + got), 0, 0);
-            if (rc != RC_SUCCESS) return rc;
-            run.Publish(got + 1);
-        }
-        run.Wait(put);
-        const int rc = PlatRowPut(access.context(), rows[static_cast<size_t>(put % slots)],
-                                  static_cast<int32_t>(rect.top + put), 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-    }
-    return RC_SUCCESS;
-}
-
-template <class Routine>
-int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, Routine &&routine) {
-    return DriveRowsOnWorkers(access, buffer, bytes, rect, RowSlots(rect), routine);
-}
-
-// DriveRowsOnWorkers for a routine that also needs rows of other accesses:
-// prepare(y, slot), on the calling thread, in ascending order, after row y
-// is got and before it is computed, gets them into buffers the caller keeps
-// per slot (a slot's buffers are free again once its previous row is put)
-// and returns a status; the first failing one ends the drive.
+// DriveRowsOnWorkers (below) for a routine that also needs rows of other
+// accesses: prepare(y, slot), on the calling thread, in ascending order,
+// after row y is got and before it is computed, gets them into buffers the
+// caller keeps per slot (a slot's buffers are free again once its previous
+// row is put) and returns a status; the first failing one ends the drive.
 template <class Prepare, class Routine>
 int DrivePreparedRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect,
                                int32_t slots, Prepare &&prepare, Routine &&routine) {
@@ -172,6 +124,27 @@ int DrivePreparedRowsOnWorkers(const RowAccess &access, void *buffer, size_t byt
         if (rc != RC_SUCCESS) return rc;
     }
     return RC_SUCCESS;
+}
+
+// DriveRows for a routine whose rows do not depend on one another or on the
+// order they are computed in: routine(row, y) or routine(row, y, slot),
+// slot < slots naming the row buffer (and any scratch the caller keeps per
+// slot) that the row is computed in. With slots > 1 the rows are computed on
+// the worker pool while this thread gets and puts them in ascending order;
+// each slot's buffer is `bytes` long and starts as a copy of `buffer`. The
+// routine must only read what it shares with other rows, and must not
+// allocate, get or put rows, report progress or draw random numbers.
+// slots <= 1 is DriveRows itself (slot 0, `buffer`).
+template <class Routine>
+int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, int32_t slots,
+                       Routine &&routine) {
+    return DrivePreparedRowsOnWorkers(
+        access, buffer, bytes, rect, slots, [](int32_t, int32_t) { return RC_SUCCESS; }, routine);
+}
+
+template <class Routine>
+int DriveRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, Routine &&routine) {
+    return DriveRowsOnWorkers(access, buffer, bytes, rect, RowSlots(rect), routine);
 }
 
 namespace rows_detail {
