@@ -103,59 +103,96 @@ inline void FillInner(T *out, int32_t step, int32_t x, int32_t dx, int32_t dy, c
     FillPixel(out + static_cast<ptrdiff_t>(x) * step, step, fill);
 }
 
+// Pixels of a row taken a run at a time: each stage below runs over the
+// whole run before the next starts, so that the library calls of
+// neighbouring pixels, which do not depend on one another, overlap in the
+// processor; every pixel's arithmetic is as it would be alone.
+inline constexpr int32_t kWarpRun = 64;
+
 // One output row y. remap(r, R) gives the remapped distance for r <= R.
 template <class T, class Remap>
 void RadialRow(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, const Remap &remap) {
     const int32_t dy = y - w.cy;
-    for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
-        const int32_t dx = x - w.cx;
-        if (w.ellipse && ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
-        const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
-        if (!w.ellipse && r > w.radius) continue;
-        const double theta = std::atan2(double(dy), double(dx));
-        const double c = std::cos(theta), s = std::sin(theta);
-        const double R = w.ellipse ? std::sqrt(double(w.a) * w.a * c * c + double(w.b) * w.b * s * s) : w.radius;
+    const double fdy = double(dy), dy2 = fdy * dy;
+    const double a2 = double(w.a) * w.a, b2 = double(w.b) * w.b;
+    int32_t xs[kWarpRun];
+    double rs[kWarpRun], cs[kWarpRun], ss[kWarpRun], Rs[kWarpRun];
+    for (int32_t left = w.rect.left; left < w.rect.right; left += kWarpRun) {
+        const int32_t right = w.rect.right - left > kWarpRun ? left + kWarpRun : w.rect.right;
+        // The pixels inside the circle, or not clearly outside the ellipse.
+        int32_t n = 0;
+        for (int32_t x = left; x < right; ++x) {
+            const int32_t dx = x - w.cx;
+            if (w.ellipse && ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
+            const double r = std::sqrt(double(dx) * dx + dy2);
+            if (!w.ellipse && r > w.radius) continue;
+            xs[n] = x;
+            rs[n] = r;
+            ++n;
+        }
+        for (int32_t i = 0; i < n; ++i) cs[i] = std::atan2(fdy, double(xs[i] - w.cx));
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = cs[i];
+            cs[i] = std::cos(theta);
+            ss[i] = std::sin(theta);
+        }
         // Outside the ellipse; R = 0 (a semi-axis of 0) has no remapping.
-        if (r > R || R == 0) continue;
-        double rp = remap(r, R);
-        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
-        if (w.clipInner && rp <= 0) {
-            if (w.edge == EDGE_FILL_COLOR) {
-                FillInner(out, src.step, x, dx, dy, w.rect, w.fill);
-                continue;
-            }
-            if (w.edge == EDGE_NO_CHANGE) continue;
-            rp = 0;
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double c = cs[i], s = ss[i];
+            const double R = w.ellipse ? std::sqrt(a2 * c * c + b2 * s * s) : w.radius;
+            if (rs[i] > R || R == 0) continue;
+            xs[m] = xs[i];
+            rs[m] = rs[i];
+            cs[m] = c;
+            ss[m] = s;
+            Rs[m] = R;
+            ++m;
         }
-        double sx = rp * c + w.cx, sy;
-        bool inside;
-        double e = 0;
-        if (!src.window) {
-            sy = (src.current - dy) + rp * s;
-            inside = w.rect.left <= sx && sx < w.rect.right && 0 <= sy && sy < src.count;
-        } else {
-            e = rp * s - dy;
-            inside = w.rect.left <= sx && sx < w.rect.right && w.rect.top <= y + e && y + e < w.rect.bottom;
-            sy = src.current + e;
-        }
-        if (!inside) {
-            if (w.edge == EDGE_FILL_COLOR) {
-                FillPixel(pixel, src.step, w.fill);
-                continue;
+        for (int32_t i = 0; i < m; ++i) Rs[i] = remap(rs[i], Rs[i]);
+        for (int32_t i = 0; i < m; ++i) {
+            const int32_t x = xs[i], dx = x - w.cx;
+            const double c = cs[i], s = ss[i];
+            double rp = Rs[i];
+            T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
+            if (w.clipInner && rp <= 0) {
+                if (w.edge == EDGE_FILL_COLOR) {
+                    FillInner(out, src.step, x, dx, dy, w.rect, w.fill);
+                    continue;
+                }
+                if (w.edge == EDGE_NO_CHANGE) continue;
+                rp = 0;
             }
-            if (w.edge == EDGE_NO_CHANGE) continue;
-            if (sx >= w.rect.right) sx = w.rect.right - 1;
-            else if (sx < w.rect.left) sx = w.rect.left;
+            double sx = rp * c + w.cx, sy;
+            bool inside;
+            double e = 0;
             if (!src.window) {
-                if (sy >= src.count) sy = src.count - 1;
-                else if (sy < 0) sy = 0;
-            } else if (y + e >= w.rect.bottom) {
-                sy = src.current + (w.rect.bottom - 1 - y);
-            } else if (y + e < w.rect.top) {
-                sy = src.current + (w.rect.top - y);
+                sy = (src.current - dy) + rp * s;
+                inside = w.rect.left <= sx && sx < w.rect.right && 0 <= sy && sy < src.count;
+            } else {
+                e = rp * s - dy;
+                inside = w.rect.left <= sx && sx < w.rect.right && w.rect.top <= y + e && y + e < w.rect.bottom;
+                sy = src.current + e;
             }
+            if (!inside) {
+                if (w.edge == EDGE_FILL_COLOR) {
+                    FillPixel(pixel, src.step, w.fill);
+                    continue;
+                }
+                if (w.edge == EDGE_NO_CHANGE) continue;
+                if (sx >= w.rect.right) sx = w.rect.right - 1;
+                else if (sx < w.rect.left) sx = w.rect.left;
+                if (!src.window) {
+                    if (sy >= src.count) sy = src.count - 1;
+                    else if (sy < 0) sy = 0;
+                } else if (y + e >= w.rect.bottom) {
+                    sy = src.current + (w.rect.bottom - 1 - y);
+                } else if (y + e < w.rect.top) {
+                    sy = src.current + (w.rect.top - y);
+                }
+            }
+            SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, sy);
         }
-        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, sy);
     }
 }
 
