@@ -27,29 +27,44 @@ double Displacement(const Ripple &p, double r) {
     return p.amplitude * std::sin(r * p.kappa + p.phi0) / (r * p.delta + 1.0);
 }
 
+// A run of kWarpRun pixels at a time, one stage over the run after the
+// other (see warpframe.h).
 template <class T>
 void RippleRow(T *out, int32_t y, const SourceRows &src, const Ripple &p) {
-    const double dy = y - p.cy;
-    for (int32_t x = p.rect.left; x < p.rect.right; ++x) {
-        const double dx = x - p.cx;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        const double theta = std::atan2(dy, dx);
-        const double d = Displacement(p, r);
-        double sx = x + d * std::cos(theta);
-        double e = d * std::sin(theta);
-        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
-        if (sx >= p.rect.right || sx < p.rect.left || y + e >= p.rect.bottom || y + e < p.rect.top) {
-            if (p.edge == EDGE_FILL_COLOR) {
-                FillPixel(pixel, src.step, p.fill);
-                continue;
-            }
-            if (p.edge == EDGE_NO_CHANGE) continue;
-            if (sx >= p.rect.right) sx = p.rect.right - 1;
-            else if (sx < p.rect.left) sx = p.rect.left;
-            if (y + e >= p.rect.bottom) e = p.rect.bottom - 1 - y;
-            else if (y + e < p.rect.top) e = p.rect.top - y;
+    const double dy = y - p.cy, dy2 = dy * dy;
+    double rs[kWarpRun], ts[kWarpRun], ds[kWarpRun], cs[kWarpRun], ss[kWarpRun];
+    for (int32_t left = p.rect.left; left < p.rect.right; left += kWarpRun) {
+        const int32_t n = p.rect.right - left > kWarpRun ? kWarpRun : p.rect.right - left;
+        for (int32_t i = 0; i < n; ++i) {
+            const double dx = left + i - p.cx;
+            rs[i] = std::sqrt(dx * dx + dy2);
         }
-        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, src.current + e);
+        for (int32_t i = 0; i < n; ++i) ts[i] = std::atan2(dy, double(left + i - p.cx));
+        for (int32_t i = 0; i < n; ++i) ds[i] = Displacement(p, rs[i]);
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = ts[i];
+            cs[i] = std::cos(theta);
+            ss[i] = std::sin(theta);
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x = left + i;
+            const double d = ds[i];
+            double sx = x + d * cs[i];
+            double e = d * ss[i];
+            T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
+            if (sx >= p.rect.right || sx < p.rect.left || y + e >= p.rect.bottom || y + e < p.rect.top) {
+                if (p.edge == EDGE_FILL_COLOR) {
+                    FillPixel(pixel, src.step, p.fill);
+                    continue;
+                }
+                if (p.edge == EDGE_NO_CHANGE) continue;
+                if (sx >= p.rect.right) sx = p.rect.right - 1;
+                else if (sx < p.rect.left) sx = p.rect.left;
+                if (y + e >= p.rect.bottom) e = p.rect.bottom - 1 - y;
+                else if (y + e < p.rect.top) e = p.rect.top - y;
+            }
+            SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, src.current + e);
+        }
     }
 }
 

@@ -18,39 +18,78 @@ struct SwirlGeometry {
     double k; // angle / 180
 };
 
-// Where output pixel (x, y) samples, in bitmap columns and row-table
-// indices; false when the pixel keeps its value.
-bool SwirlSource(const SwirlGeometry &g, int32_t x, int32_t y, double *sx, double *sy) {
-    if (ClearlyOutsideEllipse(x - g.cx, y - g.cy, g.hw, g.hh)) return false;
-    const double dx = x - g.cx, dy = y - g.cy;
-    if (dx == 0 && dy == 0) return false;
-    const double r = std::sqrt(dx * dx + dy * dy);
-    double theta = std::atan2(dy, dx);
-    if (theta < 0) theta += kTwoPi;
-    const double c = std::cos(theta), s = std::sin(theta);
-    const double R = std::sqrt(double(g.hw) * g.hw * c * c + double(g.hh) * g.hh * s * s);
+// Where the pixels of output row y sample, in bitmap columns and row-table
+// indices, a run of kWarpRun pixels at a time (see warpframe.h): the run
+// starting at column left, `count` pixels long. Returns how many of them
+// move, with their columns in xs and sources in sxs, sys; the others keep
+// their value.
+int32_t SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count, int32_t *xs, double *sxs,
+                     double *sys) {
+    const double dy = y - g.cy, dy2 = dy * dy;
+    const double a2 = double(g.hw) * g.hw, b2 = double(g.hh) * g.hh;
+    double rs[kWarpRun], ts[kWarpRun], cs[kWarpRun], ss[kWarpRun];
+    int32_t n = 0;
+    for (int32_t x = left; x < left + count; ++x) {
+        if (ClearlyOutsideEllipse(x - g.cx, y - g.cy, g.hw, g.hh)) continue;
+        const double dx = x - g.cx;
+        if (dx == 0 && dy == 0) continue;
+        xs[n] = x;
+        rs[n] = std::sqrt(dx * dx + dy2);
+        ++n;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        double theta = std::atan2(dy, double(xs[i] - g.cx));
+        if (theta < 0) theta += kTwoPi;
+        ts[i] = theta;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const double theta = ts[i];
+        cs[i] = std::cos(theta);
+        ss[i] = std::sin(theta);
+    }
     // Outside the ellipse; this also covers R = 0, where the logarithm has no value.
-    if (R < r) return false;
-    const double phi = std::log(R / r) * g.k;
-    if (phi == 0) return false;
-    const double turned = theta + phi;
-    double px = g.cx + r * std::cos(turned);
-    double py = g.cy + r * std::sin(turned) - g.rect.top;
-    if (px >= g.rect.right) px = g.rect.right - 1;
-    else if (px < g.rect.left) px = g.rect.left;
-    if (py >= g.count) py = g.count - 1;
-    else if (py < 0) py = 0;
-    *sx = px;
-    *sy = py;
-    return true;
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double c = cs[i], s = ss[i];
+        const double R = std::sqrt(a2 * c * c + b2 * s * s);
+        if (R < rs[i]) continue;
+        xs[m] = xs[i];
+        rs[m] = rs[i];
+        ts[m] = ts[i];
+        cs[m] = R / rs[i];
+        ++m;
+    }
+    for (int32_t i = 0; i < m; ++i) cs[i] = std::log(cs[i]) * g.k;
+    int32_t k = 0;
+    for (int32_t i = 0; i < m; ++i) {
+        const double phi = cs[i];
+        if (phi == 0) continue;
+        const double turned = ts[i] + phi;
+        const double r = rs[i];
+        double px = g.cx + r * std::cos(turned);
+        double py = g.cy + r * std::sin(turned) - g.rect.top;
+        if (px >= g.rect.right) px = g.rect.right - 1;
+        else if (px < g.rect.left) px = g.rect.left;
+        if (py >= g.count) py = g.count - 1;
+        else if (py < 0) py = 0;
+        xs[k] = xs[i];
+        sxs[k] = px;
+        sys[k] = py;
+        ++k;
+    }
+    return k;
 }
 
 template <class T>
 void SwirlRow(T *out, int32_t y, const SwirlGeometry &g, const RowArray &rows, int32_t width, int32_t step) {
-    for (int32_t x = g.rect.left; x < g.rect.right; ++x) {
-        double sx, sy;
-        if (SwirlSource(g, x, y, &sx, &sy))
-            SampleBilinear(rows.rows(), g.count, width, step, out + static_cast<ptrdiff_t>(x) * step, sx, sy);
+    int32_t xs[kWarpRun];
+    double sxs[kWarpRun], sys[kWarpRun];
+    for (int32_t left = g.rect.left; left < g.rect.right; left += kWarpRun) {
+        const int32_t count = g.rect.right - left > kWarpRun ? kWarpRun : g.rect.right - left;
+        const int32_t n = SwirlSources(g, y, left, count, xs, sxs, sys);
+        for (int32_t i = 0; i < n; ++i)
+            SampleBilinear(rows.rows(), g.count, width, step, out + static_cast<ptrdiff_t>(xs[i]) * step, sxs[i],
+                           sys[i]);
     }
 }
 
