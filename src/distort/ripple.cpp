@@ -27,34 +27,45 @@ double Displacement(const Ripple &p, double r) {
     return p.amplitude * std::sin(r * p.kappa + p.phi0) / (r * p.delta + 1.0);
 }
 
-// A run of kWarpRun pixels at a time, one stage over the run after the
-// other (see warpframe.h).
+// A run of distances from the centre's column at a time, one stage over
+// the run after the other (see warpframe.h); the shift, which depends on
+// the distance alone, is worked out once for the two pixels mirrored about
+// that column.
 template <class T>
 void RippleRow(T *out, int32_t y, const SourceRows &src, const Ripple &p) {
     const double dy = y - p.cy, dy2 = dy * dy;
-    double rs[kWarpRun], ts[kWarpRun], ds[kWarpRun], cs[kWarpRun], ss[kWarpRun];
-    for (int32_t left = p.rect.left; left < p.rect.right; left += kWarpRun) {
-        const int32_t n = p.rect.right - left > kWarpRun ? kWarpRun : p.rect.right - left;
+    const MirroredColumns columns(p.rect, p.cx);
+    double rs[kWarpRun];
+    int32_t xs[2 * kWarpRun];
+    double ds[2 * kWarpRun], cs[2 * kWarpRun], ss[2 * kWarpRun];
+    SampleRun run;
+    for (int64_t k0 = columns.first; k0 <= columns.last; k0 += kWarpRun) {
+        const int32_t n = static_cast<int32_t>(columns.last - k0 >= kWarpRun ? kWarpRun : columns.last + 1 - k0);
         for (int32_t i = 0; i < n; ++i) {
-            const double dx = left + i - p.cx;
+            const double dx = double(k0 + i);
             rs[i] = std::sqrt(dx * dx + dy2);
         }
-        for (int32_t i = 0; i < n; ++i) ts[i] = std::atan2(dy, double(left + i - p.cx));
-        for (int32_t i = 0; i < n; ++i) ds[i] = Displacement(p, rs[i]);
+        for (int32_t i = 0; i < n; ++i) rs[i] = Displacement(p, rs[i]);
+        int32_t m = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const double theta = ts[i];
+            const int32_t added = MirroredColumns::Columns(p.rect, p.cx, k0 + i, xs + m);
+            for (int32_t j = 0; j < added; ++j) ds[m + j] = rs[i];
+            m += added;
+        }
+        for (int32_t i = 0; i < m; ++i) cs[i] = std::atan2(dy, double(xs[i] - p.cx));
+        for (int32_t i = 0; i < m; ++i) {
+            const double theta = cs[i];
             cs[i] = std::cos(theta);
             ss[i] = std::sin(theta);
         }
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t x = left + i;
+        for (int32_t i = 0; i < m; ++i) {
+            const int32_t x = xs[i];
             const double d = ds[i];
             double sx = x + d * cs[i];
             double e = d * ss[i];
-            T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
             if (sx >= p.rect.right || sx < p.rect.left || y + e >= p.rect.bottom || y + e < p.rect.top) {
                 if (p.edge == EDGE_FILL_COLOR) {
-                    FillPixel(pixel, src.step, p.fill);
+                    FillPixel(out + static_cast<ptrdiff_t>(x) * src.step, src.step, p.fill);
                     continue;
                 }
                 if (p.edge == EDGE_NO_CHANGE) continue;
@@ -63,8 +74,9 @@ void RippleRow(T *out, int32_t y, const SourceRows &src, const Ripple &p) {
                 if (y + e >= p.rect.bottom) e = p.rect.bottom - 1 - y;
                 else if (y + e < p.rect.top) e = p.rect.top - y;
             }
-            SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, src.current + e);
+            run.Add(x, sx, src.current + e);
         }
+        SampleRunBilinear(src.rows, src.count, src.width, src.step, out, &run);
     }
 }
 

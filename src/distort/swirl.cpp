@@ -18,15 +18,14 @@ struct SwirlGeometry {
     double k; // angle / 180
 };
 
-// Where the pixels of output row y sample, in bitmap columns and row-table
-// indices, a run of kWarpRun pixels at a time (see warpframe.h): the run
-// starting at column left, `count` pixels long. Returns how many of them
-// move, with their columns in xs and sources in sxs, sys; the others keep
-// their value.
-int32_t SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count, int32_t *xs, double *sxs,
-                     double *sys) {
+// Where the pixels of output row y that move sample, in bitmap columns and
+// row-table indices, added to the run; a run of kWarpRun pixels at a time
+// (see warpframe.h), the one starting at column left, `count` pixels long.
+// The other pixels keep their value.
+void SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count, SampleRun *run) {
     const double dy = y - g.cy, dy2 = dy * dy;
     const double a2 = double(g.hw) * g.hw, b2 = double(g.hh) * g.hh;
+    int32_t xs[kWarpRun];
     double rs[kWarpRun], ts[kWarpRun], cs[kWarpRun], ss[kWarpRun];
     int32_t n = 0;
     for (int32_t x = left; x < left + count; ++x) {
@@ -60,7 +59,6 @@ int32_t SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t co
         ++m;
     }
     for (int32_t i = 0; i < m; ++i) cs[i] = std::log(cs[i]) * g.k;
-    int32_t k = 0;
     for (int32_t i = 0; i < m; ++i) {
         const double phi = cs[i];
         if (phi == 0) continue;
@@ -72,24 +70,16 @@ int32_t SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t co
         else if (px < g.rect.left) px = g.rect.left;
         if (py >= g.count) py = g.count - 1;
         else if (py < 0) py = 0;
-        xs[k] = xs[i];
-        sxs[k] = px;
-        sys[k] = py;
-        ++k;
+        run->Add(xs[i], px, py);
     }
-    return k;
 }
 
 template <class T>
 void SwirlRow(T *out, int32_t y, const SwirlGeometry &g, const RowArray &rows, int32_t width, int32_t step) {
-    int32_t xs[kWarpRun];
-    double sxs[kWarpRun], sys[kWarpRun];
+    SampleRun run;
     for (int32_t left = g.rect.left; left < g.rect.right; left += kWarpRun) {
-        const int32_t count = g.rect.right - left > kWarpRun ? kWarpRun : g.rect.right - left;
-        const int32_t n = SwirlSources(g, y, left, count, xs, sxs, sys);
-        for (int32_t i = 0; i < n; ++i)
-            SampleBilinear(rows.rows(), g.count, width, step, out + static_cast<ptrdiff_t>(xs[i]) * step, sxs[i],
-                           sys[i]);
+        SwirlSources(g, y, left, g.rect.right - left > kWarpRun ? kWarpRun : g.rect.right - left, &run);
+        SampleRunBilinear(rows.rows(), g.count, width, step, out, &run);
     }
 }
 
@@ -97,7 +87,9 @@ int Swirl(BitmapRecord *bitmap, const SwirlGeometry &g) {
     RowAccess access;
     if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
     RowArray rows;
-    if (int rc = rows.Allocate(access, g.rect); rc != RC_SUCCESS) return rc;
+    // Rows longer than the bitmap's, as the warp frame's: the run sampler reads a
+    // sample past the last pixel.
+    if (int rc = rows.Allocate(access, g.rect, 4 * access.pixelStep()); rc != RC_SUCCESS) return rc;
     Block<uint8_t> out;
     if (!out.Allocate(static_cast<size_t>(access.byteCount()), FX_HERE)) return RC_OUT_OF_MEMORY;
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
