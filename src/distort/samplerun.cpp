@@ -39,29 +39,48 @@ void RunBaseline(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t 
     return _mm_cvtepu16_epi32(_mm_cvtsi64_si128(v));
 }
 
+// Where a sample reads: the left pixel in each of its two rows, the second
+// column as an offset from it, and the weights.
+template <class T>
+struct Tap {
+    const T *a, *b;
+    ptrdiff_t across;
+    double fx, fy;
+};
+
 template <class T>
 [[gnu::target("avx2")]] void RunWide(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out,
                                      const SampleRun &run) {
     using namespace sampling_detail;
-    const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(SampleTraits<T>::kMax);
+    // The whole run's taps first, each fetched ahead, so that the reads of
+    // many pixels are under way at once.
+    Tap<T> taps[SampleRun::kCapacity];
     for (int32_t i = 0; i < run.count; ++i) {
-        double fx, fy;
-        const int32_t x0 = Truncate(run.sxs[i], width, &fx);
-        const int32_t y0 = Truncate(run.sys[i], rowCount, &fy);
+        Tap<T> &t = taps[i];
+        const int32_t x0 = Truncate(run.sxs[i], width, &t.fx);
+        const int32_t y0 = Truncate(run.sys[i], rowCount, &t.fy);
         int32_t ya, yb, xa, xb;
         Neighbours(y0, rowCount, &ya, &yb);
         Neighbours(x0, width, &xa, &xb);
-        const ptrdiff_t ia = static_cast<ptrdiff_t>(xa) * step, ib = static_cast<ptrdiff_t>(xb) * step;
-        const T *ra = reinterpret_cast<const T *>(rows[ya]);
-        const T *rb = reinterpret_cast<const T *>(rows[yb]);
-        const __m128i p00 = Lanes(ra + ia), p01 = Lanes(ra + ib), p10 = Lanes(rb + ia), p11 = Lanes(rb + ib);
+        const T *ra = reinterpret_cast<const T *>(rows[ya]) + static_cast<ptrdiff_t>(xa) * step;
+        const T *rb = reinterpret_cast<const T *>(rows[yb]) + static_cast<ptrdiff_t>(xa) * step;
+        t.a = ra;
+        t.b = rb;
+        t.across = static_cast<ptrdiff_t>(xb - xa) * step;
+        _mm_prefetch(reinterpret_cast<const char *>(ra), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(rb), _MM_HINT_T0);
+    }
+    const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(SampleTraits<T>::kMax);
+    for (int32_t i = 0; i < run.count; ++i) {
+        const Tap<T> &t = taps[i];
+        const __m128i p00 = Lanes(t.a), p01 = Lanes(t.a + t.across), p10 = Lanes(t.b), p11 = Lanes(t.b + t.across);
         // p01 - p00, p10 - p00 and p11 - p10 - p01 + p00, exact in 32 bits.
         const __m128i d1 = _mm_sub_epi32(p01, p00), d2 = _mm_sub_epi32(p10, p00);
         const __m128i d3 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(p11, p10), p01), p00);
         __m256d v = _mm256_cvtepi32_pd(p00);
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d1), _mm256_set1_pd(fx)));
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d2), _mm256_set1_pd(fy)));
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d3), _mm256_set1_pd(fx * fy)));
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d1), _mm256_set1_pd(t.fx)));
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d2), _mm256_set1_pd(t.fy)));
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_cvtepi32_pd(d3), _mm256_set1_pd(t.fx * t.fy)));
         // v > 0 ? v : 0, then v < max ? v : max, as ClampSample.
         v = _mm256_min_pd(_mm256_max_pd(v, zero), top);
         const __m128i q = _mm256_cvttpd_epi32(v);
