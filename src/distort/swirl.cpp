@@ -59,13 +59,25 @@ void SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count
         ++m;
     }
     for (int32_t i = 0; i < m; ++i) cs[i] = std::log(cs[i]) * g.k;
+    // The pixels that turn, with the cosine and sine of their new angle.
+    int32_t k = 0;
     for (int32_t i = 0; i < m; ++i) {
         const double phi = cs[i];
         if (phi == 0) continue;
-        const double turned = ts[i] + phi;
+        xs[k] = xs[i];
+        rs[k] = rs[i];
+        ts[k] = ts[i] + phi;
+        ++k;
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        const double turned = ts[i];
+        cs[i] = std::cos(turned);
+        ss[i] = std::sin(turned);
+    }
+    for (int32_t i = 0; i < k; ++i) {
         const double r = rs[i];
-        double px = g.cx + r * std::cos(turned);
-        double py = g.cy + r * std::sin(turned) - g.rect.top;
+        double px = g.cx + r * cs[i];
+        double py = g.cy + r * ss[i] - g.rect.top;
         if (px >= g.rect.right) px = g.rect.right - 1;
         else if (px < g.rect.left) px = g.rect.left;
         if (py >= g.count) py = g.count - 1;
