@@ -26,16 +26,17 @@ void SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count
     const double dy = y - g.cy, dy2 = dy * dy;
     const double a2 = double(g.hw) * g.hw, b2 = double(g.hh) * g.hh;
     int32_t xs[kWarpRun];
-    double rs[kWarpRun], ts[kWarpRun], cs[kWarpRun], ss[kWarpRun];
+    double rs[kWarpRun], ts[kWarpRun], cs[kWarpRun], ss[kWarpRun], Rs[kWarpRun];
     int32_t n = 0;
     for (int32_t x = left; x < left + count; ++x) {
         if (ClearlyOutsideEllipse(x - g.cx, y - g.cy, g.hw, g.hh)) continue;
         const double dx = x - g.cx;
         if (dx == 0 && dy == 0) continue;
         xs[n] = x;
-        rs[n] = std::sqrt(dx * dx + dy2);
+        rs[n] = dx * dx + dy2;
         ++n;
     }
+    SqrtEach(rs, n);
     for (int32_t i = 0; i < n; ++i) {
         double theta = std::atan2(dy, double(xs[i] - g.cx));
         if (theta < 0) theta += kTwoPi;
@@ -46,16 +47,22 @@ void SwirlSources(const SwirlGeometry &g, int32_t y, int32_t left, int32_t count
         cs[i] = std::cos(theta);
         ss[i] = std::sin(theta);
     }
+    // The ellipse's radius in each pixel's direction, and its ratio to the
+    // pixel's distance (the centre itself is not among the pixels).
+    for (int32_t i = 0; i < n; ++i) {
+        const double c = cs[i], s = ss[i];
+        Rs[i] = a2 * c * c + b2 * s * s;
+    }
+    SqrtEach(Rs, n);
+    DivideEach(cs, Rs, rs, n);
     // Outside the ellipse; this also covers R = 0, where the logarithm has no value.
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const double c = cs[i], s = ss[i];
-        const double R = std::sqrt(a2 * c * c + b2 * s * s);
-        if (R < rs[i]) continue;
+        if (Rs[i] < rs[i]) continue;
         xs[m] = xs[i];
         rs[m] = rs[i];
         ts[m] = ts[i];
-        cs[m] = R / rs[i];
+        cs[m] = cs[i];
         ++m;
     }
     for (int32_t i = 0; i < m; ++i) cs[i] = std::log(cs[i]) * g.k;

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "distort/samplerun.h"
 #include "distort/sampling.h"
@@ -110,6 +113,26 @@ inline void FillInner(T *out, int32_t step, int32_t x, int32_t dx, int32_t dy, c
 // processor; every pixel's arithmetic is as it would be alone.
 inline constexpr int32_t kWarpRun = 64;
 static_assert(SampleRun::kCapacity >= 2 * kWarpRun, "a run of mirrored pixels fits the sampler's run");
+
+// v[i] = sqrt(v[i]) over a run of non-negative values, two at a time where
+// the processor has packed doubles: the same correctly rounded roots, with
+// the divider kept busy on both lanes.
+inline void SqrtEach(double *v, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
+#endif
+    for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+
+// q[i] = a[i] / b[i], likewise.
+inline void DivideEach(double *q, const double *a, const double *b, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(q + i, _mm_div_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+#endif
+    for (; i < n; ++i) q[i] = a[i] / b[i];
+}
 
 // Output pixel x of row y (dx, dy from the centre) from its direction
 // (c, s) and remapped distance rp: filled or kept here, or its source
