@@ -27,29 +27,56 @@ double Displacement(const Ripple &p, double r) {
     return p.amplitude * std::sin(r * p.kappa + p.phi0) / (r * p.delta + 1.0);
 }
 
+// A run of distances from the centre's column at a time, one stage over
+// the run after the other (see warpframe.h); the shift, which depends on
+// the distance alone, is worked out once for the two pixels mirrored about
+// that column.
 template <class T>
 void RippleRow(T *out, int32_t y, const SourceRows &src, const Ripple &p) {
-    const double dy = y - p.cy;
-    for (int32_t x = p.rect.left; x < p.rect.right; ++x) {
-        const double dx = x - p.cx;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        const double theta = std::atan2(dy, dx);
-        const double d = Displacement(p, r);
-        double sx = x + d * std::cos(theta);
-        double e = d * std::sin(theta);
-        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
-        if (sx >= p.rect.right || sx < p.rect.left || y + e >= p.rect.bottom || y + e < p.rect.top) {
-            if (p.edge == EDGE_FILL_COLOR) {
-                FillPixel(pixel, src.step, p.fill);
-                continue;
-            }
-            if (p.edge == EDGE_NO_CHANGE) continue;
-            if (sx >= p.rect.right) sx = p.rect.right - 1;
-            else if (sx < p.rect.left) sx = p.rect.left;
-            if (y + e >= p.rect.bottom) e = p.rect.bottom - 1 - y;
-            else if (y + e < p.rect.top) e = p.rect.top - y;
+    const double dy = y - p.cy, dy2 = dy * dy;
+    const MirroredColumns columns(p.rect, p.cx);
+    double rs[kWarpRun];
+    int32_t xs[2 * kWarpRun];
+    double ds[2 * kWarpRun], cs[2 * kWarpRun], ss[2 * kWarpRun];
+    SampleRun run;
+    for (int64_t k0 = columns.first; k0 <= columns.last; k0 += kWarpRun) {
+        const int32_t n = static_cast<int32_t>(columns.last - k0 >= kWarpRun ? kWarpRun : columns.last + 1 - k0);
+        for (int32_t i = 0; i < n; ++i) {
+            const double dx = double(k0 + i);
+            rs[i] = std::sqrt(dx * dx + dy2);
         }
-        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, src.current + e);
+        for (int32_t i = 0; i < n; ++i) rs[i] = Displacement(p, rs[i]);
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t added = MirroredColumns::Columns(p.rect, p.cx, k0 + i, xs + m);
+            for (int32_t j = 0; j < added; ++j) ds[m + j] = rs[i];
+            m += added;
+        }
+        for (int32_t i = 0; i < m; ++i) cs[i] = std::atan2(dy, double(xs[i] - p.cx));
+        for (int32_t i = 0; i < m; ++i) {
+            const double theta = cs[i];
+            cs[i] = std::cos(theta);
+            ss[i] = std::sin(theta);
+        }
+        for (int32_t i = 0; i < m; ++i) {
+            const int32_t x = xs[i];
+            const double d = ds[i];
+            double sx = x + d * cs[i];
+            double e = d * ss[i];
+            if (sx >= p.rect.right || sx < p.rect.left || y + e >= p.rect.bottom || y + e < p.rect.top) {
+                if (p.edge == EDGE_FILL_COLOR) {
+                    FillPixel(out + static_cast<ptrdiff_t>(x) * src.step, src.step, p.fill);
+                    continue;
+                }
+                if (p.edge == EDGE_NO_CHANGE) continue;
+                if (sx >= p.rect.right) sx = p.rect.right - 1;
+                else if (sx < p.rect.left) sx = p.rect.left;
+                if (y + e >= p.rect.bottom) e = p.rect.bottom - 1 - y;
+                else if (y + e < p.rect.top) e = p.rect.top - y;
+            }
+            run.Add(x, sx, src.current + e);
+        }
+        SampleRunBilinear(src.rows, src.count, src.width, src.step, out, &run);
     }
 }
 

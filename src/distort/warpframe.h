@@ -7,7 +7,11 @@
 #pragma once
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "distort/samplerun.h"
 #include "distort/sampling.h"
 #include "frame/frame.h"
 
@@ -103,59 +107,188 @@ inline void FillInner(T *out, int32_t step, int32_t x, int32_t dx, int32_t dy, c
     FillPixel(out + static_cast<ptrdiff_t>(x) * step, step, fill);
 }
 
+// Pixels of a row taken a run at a time: each stage below runs over the
+// whole run before the next starts, so that the library calls of
+// neighbouring pixels, which do not depend on one another, overlap in the
+// processor; every pixel's arithmetic is as it would be alone.
+inline constexpr int32_t kWarpRun = 64;
+static_assert(SampleRun::kCapacity >= 2 * kWarpRun, "a run of mirrored pixels fits the sampler's run");
+
+// v[i] = sqrt(v[i]) over a run of non-negative values, two at a time where
+// the processor has packed doubles: the same correctly rounded roots, with
+// the divider kept busy on both lanes.
+inline void SqrtEach(double *v, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
+#endif
+    for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+
+// q[i] = a[i] / b[i], likewise.
+inline void DivideEach(double *q, const double *a, const double *b, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(q + i, _mm_div_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+#endif
+    for (; i < n; ++i) q[i] = a[i] / b[i];
+}
+
+// Output pixel x of row y (dx, dy from the centre) from its direction
+// (c, s) and remapped distance rp: filled or kept here, or its source
+// added to the run to sample. Pixels of a row may be placed in any order:
+// each writes only itself, but for the fill of the centre by its
+// neighbours (FillInner), where the centre's own distance remaps to 0 and
+// the centre is neither sampled nor filled itself.
+template <class T>
+inline void RadialPlace(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, int32_t x, int32_t dy,
+                        double c, double s, double rp, SampleRun *run) {
+    const int32_t dx = x - w.cx;
+    T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
+    if (w.clipInner && rp <= 0) {
+        if (w.edge == EDGE_FILL_COLOR) {
+            FillInner(out, src.step, x, dx, dy, w.rect, w.fill);
+            return;
+        }
+        if (w.edge == EDGE_NO_CHANGE) return;
+        rp = 0;
+    }
+    double sx = rp * c + w.cx, sy;
+    bool inside;
+    double e = 0;
+    if (!src.window) {
+        sy = (src.current - dy) + rp * s;
+        inside = w.rect.left <= sx && sx < w.rect.right && 0 <= sy && sy < src.count;
+    } else {
+        e = rp * s - dy;
+        inside = w.rect.left <= sx && sx < w.rect.right && w.rect.top <= y + e && y + e < w.rect.bottom;
+        sy = src.current + e;
+    }
+    if (!inside) {
+        if (w.edge == EDGE_FILL_COLOR) {
+            FillPixel(pixel, src.step, w.fill);
+            return;
+        }
+        if (w.edge == EDGE_NO_CHANGE) return;
+        if (sx >= w.rect.right) sx = w.rect.right - 1;
+        else if (sx < w.rect.left) sx = w.rect.left;
+        if (!src.window) {
+            if (sy >= src.count) sy = src.count - 1;
+            else if (sy < 0) sy = 0;
+        } else if (y + e >= w.rect.bottom) {
+            sy = src.current + (w.rect.bottom - 1 - y);
+        } else if (y + e < w.rect.top) {
+            sy = src.current + (w.rect.top - y);
+        }
+    }
+    run->Add(x, sx, sy);
+}
+
+// The distances |dx| = k from the centre's column that a row of rect
+// holds, kFirst <= k <= kLast; column cx + k and, for k > 0, cx - k lie
+// at that distance when they are in the rectangle. The pixels mirrored
+// about the centre's column have the same distance to the very bit.
+struct MirroredColumns {
+    int64_t first, last;
+    MirroredColumns(const RECT &rect, int32_t cx) {
+        const int64_t lo = int64_t{rect.left} - cx, hi = int64_t{rect.right} - 1 - cx;
+        last = -lo > hi ? -lo : hi;
+        first = lo > 0 ? lo : (hi < 0 ? -hi : 0);
+    }
+    // Writes the columns at distance k inside rect to xs; returns how many.
+    static int32_t Columns(const RECT &rect, int32_t cx, int64_t k, int32_t *xs) {
+        int32_t n = 0;
+        if (const int64_t x = cx + k; x >= rect.left && x < rect.right) xs[n++] = static_cast<int32_t>(x);
+        if (const int64_t x = cx - k; k > 0 && x >= rect.left && x < rect.right) xs[n++] = static_cast<int32_t>(x);
+        return n;
+    }
+};
+
+// The circle: the remapped distance depends on the distance alone, worked
+// out once for the two pixels mirrored about the centre's column.
+template <class T, class Remap>
+void RadialCircleRow(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, const Remap &remap) {
+    const int32_t dy = y - w.cy;
+    const double fdy = double(dy), dy2 = fdy * dy;
+    const MirroredColumns columns(w.rect, w.cx);
+    int64_t ks[kWarpRun];
+    double rs[kWarpRun];
+    int32_t xs[2 * kWarpRun];
+    double ps[2 * kWarpRun], cs[2 * kWarpRun], ss[2 * kWarpRun];
+    SampleRun run;
+    for (int64_t k0 = columns.first; k0 <= columns.last; k0 += kWarpRun) {
+        const int64_t k1 = columns.last - k0 >= kWarpRun ? k0 + kWarpRun : columns.last + 1;
+        int32_t n = 0;
+        for (int64_t k = k0; k < k1; ++k) {
+            const double dx = double(k);
+            const double r = std::sqrt(dx * dx + dy2);
+            // Outside the circle; a radius of 0 has no remapping.
+            if (r > w.radius || w.radius == 0) continue;
+            ks[n] = k;
+            rs[n] = r;
+            ++n;
+        }
+        for (int32_t i = 0; i < n; ++i) rs[i] = remap(rs[i], w.radius);
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t added = MirroredColumns::Columns(w.rect, w.cx, ks[i], xs + m);
+            for (int32_t j = 0; j < added; ++j) ps[m + j] = rs[i];
+            m += added;
+        }
+        for (int32_t i = 0; i < m; ++i) cs[i] = std::atan2(fdy, double(xs[i] - w.cx));
+        for (int32_t i = 0; i < m; ++i) {
+            const double theta = cs[i];
+            cs[i] = std::cos(theta);
+            ss[i] = std::sin(theta);
+        }
+        for (int32_t i = 0; i < m; ++i) RadialPlace(out, y, src, w, xs[i], dy, cs[i], ss[i], ps[i], &run);
+        SampleRunBilinear(src.rows, src.count, src.width, src.step, out, &run);
+    }
+}
+
 // One output row y. remap(r, R) gives the remapped distance for r <= R.
 template <class T, class Remap>
 void RadialRow(T *out, int32_t y, const SourceRows &src, const RadialWarp &w, const Remap &remap) {
+    if (!w.ellipse) return RadialCircleRow(out, y, src, w, remap);
     const int32_t dy = y - w.cy;
-    for (int32_t x = w.rect.left; x < w.rect.right; ++x) {
-        const int32_t dx = x - w.cx;
-        if (w.ellipse && ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
-        const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
-        if (!w.ellipse && r > w.radius) continue;
-        const double theta = std::atan2(double(dy), double(dx));
-        const double c = std::cos(theta), s = std::sin(theta);
-        const double R = w.ellipse ? std::sqrt(double(w.a) * w.a * c * c + double(w.b) * w.b * s * s) : w.radius;
+    const double fdy = double(dy), dy2 = fdy * dy;
+    const double a2 = double(w.a) * w.a, b2 = double(w.b) * w.b;
+    int32_t xs[kWarpRun];
+    double rs[kWarpRun], cs[kWarpRun], ss[kWarpRun], Rs[kWarpRun];
+    SampleRun run;
+    for (int32_t left = w.rect.left; left < w.rect.right; left += kWarpRun) {
+        const int32_t right = w.rect.right - left > kWarpRun ? left + kWarpRun : w.rect.right;
+        // The pixels not clearly outside the ellipse.
+        int32_t n = 0;
+        for (int32_t x = left; x < right; ++x) {
+            const int32_t dx = x - w.cx;
+            if (ClearlyOutsideEllipse(dx, dy, w.a, w.b)) continue;
+            xs[n] = x;
+            rs[n] = std::sqrt(double(dx) * dx + dy2);
+            ++n;
+        }
+        for (int32_t i = 0; i < n; ++i) cs[i] = std::atan2(fdy, double(xs[i] - w.cx));
+        for (int32_t i = 0; i < n; ++i) {
+            const double theta = cs[i];
+            cs[i] = std::cos(theta);
+            ss[i] = std::sin(theta);
+        }
         // Outside the ellipse; R = 0 (a semi-axis of 0) has no remapping.
-        if (r > R || R == 0) continue;
-        double rp = remap(r, R);
-        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
-        if (w.clipInner && rp <= 0) {
-            if (w.edge == EDGE_FILL_COLOR) {
-                FillInner(out, src.step, x, dx, dy, w.rect, w.fill);
-                continue;
-            }
-            if (w.edge == EDGE_NO_CHANGE) continue;
-            rp = 0;
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double c = cs[i], s = ss[i];
+            const double R = std::sqrt(a2 * c * c + b2 * s * s);
+            if (rs[i] > R || R == 0) continue;
+            xs[m] = xs[i];
+            rs[m] = rs[i];
+            cs[m] = c;
+            ss[m] = s;
+            Rs[m] = R;
+            ++m;
         }
-        double sx = rp * c + w.cx, sy;
-        bool inside;
-        double e = 0;
-        if (!src.window) {
-            sy = (src.current - dy) + rp * s;
-            inside = w.rect.left <= sx && sx < w.rect.right && 0 <= sy && sy < src.count;
-        } else {
-            e = rp * s - dy;
-            inside = w.rect.left <= sx && sx < w.rect.right && w.rect.top <= y + e && y + e < w.rect.bottom;
-            sy = src.current + e;
-        }
-        if (!inside) {
-            if (w.edge == EDGE_FILL_COLOR) {
-                FillPixel(pixel, src.step, w.fill);
-                continue;
-            }
-            if (w.edge == EDGE_NO_CHANGE) continue;
-            if (sx >= w.rect.right) sx = w.rect.right - 1;
-            else if (sx < w.rect.left) sx = w.rect.left;
-            if (!src.window) {
-                if (sy >= src.count) sy = src.count - 1;
-                else if (sy < 0) sy = 0;
-            } else if (y + e >= w.rect.bottom) {
-                sy = src.current + (w.rect.bottom - 1 - y);
-            } else if (y + e < w.rect.top) {
-                sy = src.current + (w.rect.top - y);
-            }
-        }
-        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, sy);
+        for (int32_t i = 0; i < m; ++i) Rs[i] = remap(rs[i], Rs[i]);
+        for (int32_t i = 0; i < m; ++i) RadialPlace(out, y, src, w, xs[i], dy, cs[i], ss[i], Rs[i], &run);
+        SampleRunBilinear(src.rows, src.count, src.width, src.step, out, &run);
     }
 }
 
