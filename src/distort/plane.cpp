@@ -133,7 +133,8 @@ void PlaneRow(T *out, int32_t y, const Plane &g, const plane::Texture &tex, doub
         const double U = t * ray.uy + g.cy;
         const bool enabled = ray.ux < 0 ? g.leftWall : g.rightWall;
         if (!enabled || U < 0 || (U >= g.H && wallPrevRow[i] >= g.H)) {
-            wallPrevRow[i] = U;
+            // Read on the next rows only where a wall is drawn.
+            if (anyWall) wallPrevRow[i] = U;
             background();
             continue;
         }
@@ -187,9 +188,11 @@ int RunPlane(BitmapRecord *bitmap, const Plane &g) {
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     const plane::Texture tex{rows.rows(), rows.count(), bitmap->width, step};
-    return DriveRows(access, out.get(), g.rect, [&](auto *row, int32_t y) {
-        PlaneRow(row, y, g, tex, wallPrevRow.get(), wallPrevSet.get());
-    });
+    // A wall's pixel takes its span from the one above it: with a wall the
+    // rows are computed in turn. Without, a row reads shared data alone.
+    const int32_t slots = g.leftWall || g.rightWall ? 1 : RowSlots(g.rect);
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), g.rect, slots,
+                              [&](auto *row, int32_t y) { PlaneRow(row, y, g, tex, wallPrevRow.get(), wallPrevSet.get()); });
 }
 
 } // namespace
