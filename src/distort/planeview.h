@@ -257,4 +257,28 @@ inline T Fogged(double fog, double value, double f) {
     return static_cast<T>(v);
 }
 
+// RunAverage then Fogged on each of three samples, as one step: the
+// average's sample converted back for the fade, the same divisions,
+// products and sums, two samples and one at a time.
+template <class T>
+inline void AverageFogged3(T *px, const double *fog, const RunSum &run, double f) {
+#if defined(__SSE2__)
+    const __m128d top = _mm_set1_pd(double(SampleTraits<T>::kMax)), zero = _mm_setzero_pd();
+    const __m128d count = _mm_set1_pd(run.count), share = _mm_set1_pd(f), rest = _mm_set1_pd(1 - f);
+    const auto step = [&](__m128d sum, __m128d fogged) {
+        // An average is at least 0: the sums are of samples.
+        const __m128d value = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_min_pd(_mm_div_pd(sum, count), top)));
+        const __m128d v = _mm_add_pd(_mm_mul_pd(fogged, share), _mm_mul_pd(value, rest));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+    };
+    const __m128i lo = step(_mm_loadu_pd(run.sum), _mm_loadu_pd(fog));
+    const __m128i hi = step(_mm_load_sd(run.sum + 2), _mm_load_sd(fog + 2));
+    px[0] = static_cast<T>(_mm_cvtsi128_si32(lo));
+    px[1] = static_cast<T>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
+    px[2] = static_cast<T>(_mm_cvtsi128_si32(hi));
+#else
+    for (int32_t c = 0; c < 3; ++c) px[c] = Fogged<T>(fog[c], RunAverage<T>(run.sum[c], run.count), f);
+#endif
+}
+
 } // namespace fx::plane
