@@ -142,30 +142,47 @@ inline __m128i TexelLoad(const T *p) {
     }
 }
 
-template <class T>
-inline void TextureSampleColour(const Texture &tex, double x, double y, __m128d *lo, __m128d *hi) {
+// TextureSample's clamping along one axis: the two neighbours and the
+// weight of the second. Columns collapse below column 0 by x0 + 1 <= 0,
+// rows by y < 0, as the sample itself does.
+struct Taps {
+    int32_t i0, i1;
+    double f;
+};
+inline Taps ColumnTaps(const Texture &tex, double x) {
     x = x < -2.0 ? -2.0 : (x > tex.width + 1.0 ? tex.width + 1.0 : x);
+    Taps t{static_cast<int32_t>(x), 0, 0};
+    t.f = x - t.i0;
+    t.i1 = t.i0 + 1;
+    if (t.i1 <= 0) t.i0 = t.i1 = 0;
+    else {
+        if (t.i1 > tex.width - 1) t.i1 = tex.width - 1;
+        if (t.i0 > tex.width - 1) t.i0 = tex.width - 1;
+    }
+    return t;
+}
+inline Taps RowTaps(const Texture &tex, double y) {
     y = y < -2.0 ? -2.0 : (y > tex.height + 1.0 ? tex.height + 1.0 : y);
-    int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
-    const double fx = x - x0, fy = y - y0;
-    int32_t x1 = x0 + 1, y1 = y0 + 1;
-    if (x1 <= 0) x0 = x1 = 0;
+    Taps t{static_cast<int32_t>(y), 0, 0};
+    t.f = y - t.i0;
+    t.i1 = t.i0 + 1;
+    if (y < 0) t.i0 = t.i1 = 0;
     else {
-        if (x1 > tex.width - 1) x1 = tex.width - 1;
-        if (x0 > tex.width - 1) x0 = tex.width - 1;
+        if (t.i1 > tex.height - 1) t.i1 = tex.height - 1;
+        if (t.i0 > tex.height - 1) t.i0 = tex.height - 1;
     }
-    if (y < 0) y0 = y1 = 0;
-    else {
-        if (y1 > tex.height - 1) y1 = tex.height - 1;
-        if (y0 > tex.height - 1) y0 = tex.height - 1;
-    }
-    const T *r0 = reinterpret_cast<const T *>(tex.rows[y0]);
-    const T *r1 = reinterpret_cast<const T *>(tex.rows[y1]);
-    const ptrdiff_t a = static_cast<ptrdiff_t>(x0) * tex.step, b = static_cast<ptrdiff_t>(x1) * tex.step;
+    return t;
+}
+
+template <class T>
+inline void TextureSampleColour(const Texture &tex, const Taps &column, const Taps &row, __m128d *lo, __m128d *hi) {
+    const T *r0 = reinterpret_cast<const T *>(tex.rows[row.i0]);
+    const T *r1 = reinterpret_cast<const T *>(tex.rows[row.i1]);
+    const ptrdiff_t a = static_cast<ptrdiff_t>(column.i0) * tex.step, b = static_cast<ptrdiff_t>(column.i1) * tex.step;
     const __m128i u = TexelLoad(r0 + a), v = TexelLoad(r0 + b), w = TexelLoad(r1 + a), z = TexelLoad(r1 + b);
     const __m128i vu = _mm_sub_epi32(v, u), wu = _mm_sub_epi32(w, u);
     const __m128i zuwv = _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(z, u), w), v);
-    const __m128d vx = _mm_set1_pd(fx), vy = _mm_set1_pd(fy);
+    const __m128d vx = _mm_set1_pd(column.f), vy = _mm_set1_pd(row.f);
     const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(double(SampleTraits<T>::kMax));
     const auto value = [&](__m128i du, __m128i uu, __m128i dw, __m128i dz) {
         __m128d s = _mm_add_pd(_mm_mul_pd(vx, _mm_cvtepi32_pd(du)), _mm_cvtepi32_pd(uu));
@@ -187,10 +204,12 @@ inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, dou
     if (channels == 3) {
         __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
         double count = 0;
+        // The fixed coordinate's taps once for the run.
+        const Taps still = alongRow ? RowTaps(tex, fixed) : ColumnTaps(tex, fixed);
         for (double p = from; p <= to; p += 1.0) {
             __m128d a, b;
-            if (alongRow) TextureSampleColour<T>(tex, p, fixed, &a, &b);
-            else TextureSampleColour<T>(tex, fixed, p, &a, &b);
+            if (alongRow) TextureSampleColour<T>(tex, ColumnTaps(tex, p), still, &a, &b);
+            else TextureSampleColour<T>(tex, still, RowTaps(tex, p), &a, &b);
             lo = _mm_add_pd(lo, a);
             hi = _mm_add_sd(hi, b);
             count += 1;
