@@ -157,7 +157,7 @@ void RadBendRow(T *out, int32_t y, const SourceRows &src, const RadBend &g) {
     // cx + k have the same distance (the same double) and displacement.
     const auto cx = static_cast<int32_t>(g.cx);
     const int64_t left = g.rect.left, right = g.rect.right;
-    const int64_t first = std::max<int64_t>(0, std::min(left - cx, cx - right + 1));
+    const int64_t first = std::max<int64_t>({0, left - cx, cx - right + 1});
     const int64_t last = std::max(right - 1 - cx, cx - left);
     for (int64_t k = first; k <= last; ++k) {
         const double dx = double(k);
