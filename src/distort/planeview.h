@@ -197,8 +197,9 @@ inline void TextureSampleColour(const Texture &tex, const Taps &column, const Ta
 
 // Samples at from, from + 1, ... while not past `to`: along a row (columns
 // vary, `fixed` the row) or down a column (rows vary, `fixed` the column).
+// Most runs are a sample or two: inlined, the call costs nothing.
 template <class T>
-inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, double from, double to, double fixed) {
+[[gnu::always_inline]] inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, double from, double to, double fixed) {
     RunSum run;
 #if defined(__SSE2__)
     if (channels == 3) {
