@@ -121,6 +121,9 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     constexpr int32_t M = SampleTraits<T>::kMax;
     const int32_t left = p.rect.left, right = p.rect.right, W = right - left;
     const bool columns = p.pass == 1;
+    // Local copies: the stores to the row could otherwise alias the setup.
+    const bool keepsInput = p.type == kKeepInput;
+    const int32_t fill[4] = {p.fill[0], step == 1 ? p.fill[0] : p.fill[1], step == 1 ? p.fill[0] : p.fill[2], 0};
     if (U == W || (columns && count < 0)) {
         std::memcpy(out, src, static_cast<size_t>(right) * static_cast<size_t>(step) * sizeof(T));
         return;
@@ -135,7 +138,7 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     for (int32_t x = left; x < right; ++x) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(x) * step;
         for (int32_t c = 0; c < step; ++c)
-            background[c] = p.type == kKeepInput || c == 3 ? bg[at + c] : p.fill[step == 1 ? 0 : c];
+            background[c] = keepsInput || c == 3 ? bg[at + c] : fill[c];
         const double d = (x - left) - s;
         const double u = columns && U == 0 ? double(left) + start + count : d * scale / U + offset;
         T *pixel = out + at;
@@ -293,12 +296,23 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     // Two bands in flight per worker; the rows in turn without workers.
     const int32_t workers = plat::WorkerThreads();
     const int32_t slots = workers <= 1 || bands <= 1 ? 1 : static_cast<int32_t>(std::min<int64_t>(2 * workers, bands));
-    const size_t rowsHeld = slots == 1 ? 1 : static_cast<size_t>(slots) * kBandRows;
+    const size_t rowsHeld = static_cast<size_t>(slots) * kBandRows;
+    // One input, background and output row; on workers, those of every
+    // row of the bands in flight.
+    Block<uint8_t> src1, bg1, out1;
     BlockTable src, bg, out;
-    for (BlockTable *t : {&src, &bg, &out})
-        if (int rc = t->Allocate(rowsHeld, bytes, FX_HERE); rc != RC_SUCCESS) return rc;
     Block<int64_t> marks;
-    if (slots > 1 && !marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    if (slots == 1) {
+        if (!src1.Allocate(bytes, FX_HERE) || !bg1.Allocate(bytes, FX_HERE) || !out1.Allocate(bytes, FX_HERE))
+            return RC_OUT_OF_MEMORY;
+        std::memset(src1.get(), 0, bytes);
+        std::memset(bg1.get(), 0, bytes);
+        std::memset(out1.get(), 0, bytes);
+    } else {
+        for (BlockTable *t : {&src, &bg, &out})
+            if (int rc = t->Allocate(rowsHeld, bytes, FX_HERE); rc != RC_SUCCESS) return rc;
+        if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    }
 
     PassEdges edges;
     if (p.pass == 0) {
@@ -314,16 +328,24 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     const bool deep = access.bitsPerSample() == 16;
     // A fill of three samples takes nothing from the copy.
     const bool readsCopy = p.type == kKeepInput || step == 4;
-    const auto getRow = [&](size_t at, int32_t y) {
-        int rc = PlatRowGet(access.context(), src[at], y, 0, 0);
-        if (rc == RC_SUCCESS && readsCopy) rc = PlatRowGet(background.context(), bg[at], y, 0, 0);
+    const auto getRow = [&](uint8_t *in, uint8_t *back, int32_t y) {
+        int rc = PlatRowGet(access.context(), in, y, 0, 0);
+        if (rc == RC_SUCCESS && readsCopy) rc = PlatRowGet(background.context(), back, y, 0, 0);
         return rc;
     };
     if (slots == 1) {
         for (int32_t y = p.rect.top; y < p.rect.bottom;) {
-            if (int rc = getRow(0, y); rc != RC_SUCCESS) return rc;
-            ComputeRow(out[0], src[0], bg[0], y, rowBytes, deep, step, p, edges);
-            const int rc = PlatRowPut(access.context(), out[0], y, 0, 0);
+            if (int rc = getRow(src1.get(), bg1.get(), y); rc != RC_SUCCESS) return rc;
+            std::memcpy(out1.get(), src1.get(), rowBytes);
+            // ResampleRow inlined here: this thread's loop is the common case.
+            const RowSpan span = SpanOf(p, edges, y - p.rect.top);
+            if (deep)
+                ResampleRow(reinterpret_cast<uint16_t *>(out1.get()), reinterpret_cast<const uint16_t *>(src1.get()),
+                            reinterpret_cast<const uint16_t *>(bg1.get()), step, p, span.s, span.U, span.count,
+                            span.start);
+            else
+                ResampleRow(out1.get(), src1.get(), bg1.get(), step, p, span.s, span.U, span.count, span.start);
+            const int rc = PlatRowPut(access.context(), out1.get(), y, 0, 0);
             if (rc != RC_SUCCESS) return rc;
             y += rc;
         }
@@ -337,7 +359,8 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     int64_t got = 0;
     for (int64_t band = 0; band < bands; ++band) {
         for (; got < total && got < (band + slots) * kBandRows; ++got) {
-            if (int rc = getRow(held(got), static_cast<int32_t>(p.rect.top + got)); rc != RC_SUCCESS) return rc;
+            if (int rc = getRow(src[held(got)], bg[held(got)], static_cast<int32_t>(p.rect.top + got)); rc != RC_SUCCESS)
+                return rc;
             if ((got + 1) % kBandRows == 0 || got + 1 == total) run.Publish(got / kBandRows + 1);
         }
         run.Wait(band);
