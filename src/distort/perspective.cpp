@@ -123,7 +123,7 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     const bool columns = p.pass == 1;
     // Local copies: the stores to the row could otherwise alias the setup.
     const bool keepsInput = p.type == kKeepInput;
-    const int32_t fill[4] = {p.fill[0], step == 1 ? p.fill[0] : p.fill[1], step == 1 ? p.fill[0] : p.fill[2], 0};
+    const int32_t fill[4] = {p.fill[0], p.fill[1], p.fill[2], 0}; // a grey pixel takes the first
     if (U == W || (columns && count < 0)) {
         std::memcpy(out, src, static_cast<size_t>(right) * static_cast<size_t>(step) * sizeof(T));
         return;
