@@ -4,6 +4,11 @@
 // the processing rectangle's width and scaled; every row moves alike. The
 // column pass is the row pass on the transposed view.
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "distort/resamplecurve.h"
 #include "distort/rowpairsrange.h"
@@ -46,10 +51,60 @@ ColumnTap TapFor(double x, const RECT &rect, uint32_t edge) {
     return t;
 }
 
+#if defined(__SSE2__)
+// Four samples from p as 32-bit lanes.
+template <class T>
+inline __m128i Load4(const T *p) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(T) == 1) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+    }
+}
+
+// BendRow for colour pixels, the three samples two and one at a time: the
+// same difference, product and sum, held by max / min as ClampSample's
+// comparisons. Each source pixel is read as four samples (the source row
+// is four pixels longer than the bitmap).
+template <class T>
+void BendColourRow(T *out, const T *src, int32_t step, const RECT &rect, const ColumnTap *taps, const PlaneBend &p) {
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(double(SampleTraits<T>::kMax));
+    for (int32_t i = rect.left; i < rect.right; ++i) {
+        const ColumnTap &t = taps[i - rect.left];
+        T *pixel = out + static_cast<ptrdiff_t>(i) * step;
+        if (t.kind == ColumnTap::Keep) continue;
+        if (t.kind == ColumnTap::Fill) {
+            FillPixel(pixel, step, p.fill);
+            continue;
+        }
+        const __m128i p0 = Load4(src + static_cast<ptrdiff_t>(t.a) * step);
+        const __m128i d = _mm_sub_epi32(Load4(src + static_cast<ptrdiff_t>(t.b) * step), p0);
+        const __m128d f = _mm_set1_pd(t.f);
+        const auto blend = [&](__m128i a, __m128i b) {
+            const __m128d v = _mm_add_pd(_mm_cvtepi32_pd(a), _mm_mul_pd(_mm_cvtepi32_pd(b), f));
+            return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+        };
+        const __m128i lo = blend(p0, d), hi = blend(_mm_srli_si128(p0, 8), _mm_srli_si128(d, 8));
+        pixel[0] = static_cast<T>(_mm_cvtsi128_si32(lo));
+        pixel[1] = static_cast<T>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
+        pixel[2] = static_cast<T>(_mm_cvtsi128_si32(hi));
+    }
+}
+#endif
+
 template <class T>
 void BendRow(T *out, const uint8_t *source, int32_t step, const RECT &rect, const ColumnTap *taps,
              const PlaneBend &p) {
     const T *src = reinterpret_cast<const T *>(source);
+#if defined(__SSE2__)
+    if (step != 1) {
+        BendColourRow(out, src, step, rect, taps, p);
+        return;
+    }
+#endif
     const int32_t samples = step == 1 ? 1 : 3;
     for (int32_t i = rect.left; i < rect.right; ++i) {
         const ColumnTap &t = taps[i - rect.left];

@@ -5,6 +5,11 @@
 // curve pulls the picture inwards, a negative one pushes it outwards.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "distort/resamplecurve.h"
 #include "distort/warpframe.h"
@@ -34,46 +39,134 @@ inline double Displaced(const RadBend &g, double r) {
     return r + d;
 }
 
+#if defined(__SSE2__)
+// SampleBilinear for a colour pixel, its three samples two and one at a
+// time: the same differences, products and sums in the same order, and
+// max / min as ClampSample's comparisons (a NaN gives 0). Each pixel is
+// read as four samples: the frame's rows are four pixels longer than the
+// bitmap.
+template <class T>
+inline __m128i Load4(const T *p) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(T) == 1) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+    }
+}
+
+template <class T>
+inline void SampleColour(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out, double x,
+                         double y) {
+    using namespace sampling_detail;
+    double fx, fy;
+    const int32_t x0 = Truncate(x, width, &fx);
+    const int32_t y0 = Truncate(y, rowCount, &fy);
+    int32_t ya, yb, xa, xb;
+    Neighbours(y0, rowCount, &ya, &yb);
+    Neighbours(x0, width, &xa, &xb);
+    const ptrdiff_t ia = static_cast<ptrdiff_t>(xa) * step, ib = static_cast<ptrdiff_t>(xb) * step;
+    const T *ra = reinterpret_cast<const T *>(rows[ya]);
+    const T *rb = reinterpret_cast<const T *>(rows[yb]);
+    const __m128i p00 = Load4(ra + ia), p01 = Load4(ra + ib), p10 = Load4(rb + ia), p11 = Load4(rb + ib);
+    const __m128i d1 = _mm_sub_epi32(p01, p00), d2 = _mm_sub_epi32(p10, p00);
+    const __m128i d3 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(p11, p10), p01), p00);
+    const __m128d vx = _mm_set1_pd(fx), vy = _mm_set1_pd(fy), vxy = _mm_set1_pd(fx * fy);
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(double(SampleTraits<T>::kMax));
+    const auto blend = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        __m128d v = _mm_add_pd(_mm_cvtepi32_pd(a), _mm_mul_pd(_mm_cvtepi32_pd(b), vx));
+        v = _mm_add_pd(v, _mm_mul_pd(_mm_cvtepi32_pd(c), vy));
+        v = _mm_add_pd(v, _mm_mul_pd(_mm_cvtepi32_pd(d), vxy));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+    };
+    const __m128i lo = blend(p00, d1, d2, d3);
+    const __m128i hi = blend(_mm_srli_si128(p00, 8), _mm_srli_si128(d1, 8), _mm_srli_si128(d2, 8),
+                             _mm_srli_si128(d3, 8));
+    out[0] = static_cast<T>(_mm_cvtsi128_si32(lo));
+    out[1] = static_cast<T>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
+    out[2] = static_cast<T>(_mm_cvtsi128_si32(hi));
+}
+#endif
+
+template <class T>
+inline void Sample(const SourceRows &src, T *pixel, double sx, double row) {
+#if defined(__SSE2__)
+    if (src.step != 1) {
+        SampleColour(src.rows, src.count, src.width, src.step, pixel, sx, row);
+        return;
+    }
+#endif
+    SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, row);
+}
+
+// Pixel x at offset (dx, dy) from the centre, r its distance and u the
+// displaced one.
+template <class T>
+inline void RadBendPixel(T *out, int32_t x, double dx, double dy, double r, double u, int32_t y,
+                         const SourceRows &src, const RadBend &g) {
+    T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
+    if (g.clipCentre && u <= 0) {
+        if (g.edge == EDGE_NO_CHANGE) return;
+        if (g.edge == EDGE_FILL_COLOR) {
+            // The centre itself is filled by its row neighbours.
+            FillInner(out, src.step, x, static_cast<int32_t>(dx), static_cast<int32_t>(dy), g.rect, g.fill);
+            return;
+        }
+        u = 0;
+    }
+    // Along the pixel's own direction: (cos, sin) of its angle are
+    // (dx, dy) / r, and as a ratio u / r an unmoved pixel (u = r) samples
+    // exactly itself. The centre's angle is 0.
+    double sx, sy;
+    if (r == 0) {
+        sx = g.cx + u;
+        sy = g.cy;
+    } else {
+        const double q = u / r;
+        sx = g.cx + dx * q;
+        sy = g.cy + dy * q;
+    }
+    if (sx >= g.rect.right || sx < g.rect.left || sy >= g.rect.bottom || sy < g.rect.top) {
+        if (g.edge == EDGE_FILL_COLOR) {
+            FillPixel(pixel, src.step, g.fill);
+            return;
+        }
+        if (g.edge == EDGE_NO_CHANGE) return;
+        sx = std::clamp(sx, double(g.rect.left), double(g.rect.right - 1));
+        sy = std::clamp(sy, double(g.rect.top), double(g.rect.bottom - 1));
+    }
+    const double row = src.window ? src.current + (sy - y) : sy - g.rect.top;
+    Sample(src, pixel, sx, row);
+}
+
 template <class T>
 void RadBendRow(T *out, int32_t y, const SourceRows &src, const RadBend &g) {
     const double dy = y - g.cy;
-    for (int32_t x = g.rect.left; x < g.rect.right; ++x) {
-        const double dx = x - g.cx;
+    if (dy == 0) {
+        // The centre's row, in order: a clipped centre's neighbours fill it.
+        for (int32_t x = g.rect.left; x < g.rect.right; ++x) {
+            const double dx = x - g.cx;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            RadBendPixel(out, x, dx, dy, r, Displaced(g, r), y, src, g);
+        }
+        return;
+    }
+    // Elsewhere a pixel writes itself alone, and the pixels at cx - k and
+    // cx + k have the same distance (the same double) and displacement.
+    const auto cx = static_cast<int32_t>(g.cx);
+    const int64_t left = g.rect.left, right = g.rect.right;
+    const int64_t first = std::max<int64_t>({0, left - cx, cx - right + 1});
+    const int64_t last = std::max(right - 1 - cx, cx - left);
+    for (int64_t k = first; k <= last; ++k) {
+        const double dx = double(k);
         const double r = std::sqrt(dx * dx + dy * dy);
-        double u = Displaced(g, r);
-        T *pixel = out + static_cast<ptrdiff_t>(x) * src.step;
-        if (g.clipCentre && u <= 0) {
-            if (g.edge == EDGE_NO_CHANGE) continue;
-            if (g.edge == EDGE_FILL_COLOR) {
-                // The centre itself is filled by its row neighbours.
-                FillInner(out, src.step, x, static_cast<int32_t>(dx), static_cast<int32_t>(dy), g.rect, g.fill);
-                continue;
-            }
-            u = 0;
-        }
-        // Along the pixel's own direction: (cos, sin) of its angle are
-        // (dx, dy) / r, and as a ratio u / r an unmoved pixel (u = r) samples
-        // exactly itself. The centre's angle is 0.
-        double sx, sy;
-        if (r == 0) {
-            sx = g.cx + u;
-            sy = g.cy;
-        } else {
-            const double q = u / r;
-            sx = g.cx + dx * q;
-            sy = g.cy + dy * q;
-        }
-        if (sx >= g.rect.right || sx < g.rect.left || sy >= g.rect.bottom || sy < g.rect.top) {
-            if (g.edge == EDGE_FILL_COLOR) {
-                FillPixel(pixel, src.step, g.fill);
-                continue;
-            }
-            if (g.edge == EDGE_NO_CHANGE) continue;
-            sx = std::clamp(sx, double(g.rect.left), double(g.rect.right - 1));
-            sy = std::clamp(sy, double(g.rect.top), double(g.rect.bottom - 1));
-        }
-        const double row = src.window ? src.current + (sy - y) : sy - g.rect.top;
-        SampleBilinear(src.rows, src.count, src.width, src.step, pixel, sx, row);
+        const double u = Displaced(g, r);
+        if (cx - k >= left && cx - k < right)
+            RadBendPixel(out, static_cast<int32_t>(cx - k), double(cx - k) - g.cx, dy, r, u, y, src, g);
+        if (k != 0 && cx + k >= left && cx + k < right)
+            RadBendPixel(out, static_cast<int32_t>(cx + k), dx, dy, r, u, y, src, g);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
+#include "platform/workers.h"
 
 namespace fx {
 namespace {
@@ -120,6 +121,9 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     constexpr int32_t M = SampleTraits<T>::kMax;
     const int32_t left = p.rect.left, right = p.rect.right, W = right - left;
     const bool columns = p.pass == 1;
+    // Local copies: the stores to the row could otherwise alias the setup.
+    const bool keepsInput = p.type == kKeepInput;
+    const int32_t fill[4] = {p.fill[0], p.fill[1], p.fill[2], 0}; // a grey pixel takes the first
     if (U == W || (columns && count < 0)) {
         std::memcpy(out, src, static_cast<size_t>(right) * static_cast<size_t>(step) * sizeof(T));
         return;
@@ -134,7 +138,7 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     for (int32_t x = left; x < right; ++x) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(x) * step;
         for (int32_t c = 0; c < step; ++c)
-            background[c] = p.type == kKeepInput || c == 3 ? bg[at + c] : p.fill[step == 1 ? 0 : c];
+            background[c] = keepsInput || c == 3 ? bg[at + c] : fill[c];
         const double d = (x - left) - s;
         const double u = columns && U == 0 ? double(left) + start + count : d * scale / U + offset;
         T *pixel = out + at;
@@ -203,6 +207,82 @@ void ResampleRow(T *out, const T *src, const T *bg, int32_t step, const PassSetu
     }
 }
 
+// The span of row i of the pass: its start s and length U, and in the column
+// pass the column's extent in the row pass.
+struct RowSpan {
+    double s, U;
+    int32_t count = 0, start = 0;
+};
+
+struct PassEdges {
+    EdgeLine top, bottom, left, right;
+};
+
+RowSpan SpanOf(const PassSetup &p, const PassEdges &edges, int32_t i) {
+    const int32_t J = p.rect.bottom - p.rect.top - 1;
+    RowSpan span;
+    if (p.pass == 0) {
+        span.s = LeftEdge(p, i, J);
+        span.U = RightEdge(p, i, J) - span.s;
+        return span;
+    }
+    const auto at = [i](const EdgeLine &e) { return e.m * i + e.c; };
+    double upper = at(edges.top), lower = at(edges.bottom);
+    for (const EdgeLine *e : {&edges.left, &edges.right}) {
+        if (!e->bounds) continue;
+        const bool isUpper = (e == &edges.left) == (e->m < 0);
+        if (isUpper) upper = std::max(upper, at(*e));
+        else lower = std::min(lower, at(*e));
+    }
+    span.s = upper;
+    span.U = lower - span.s + kColumnSpanSlack;
+    span.count = p.extentCount[i];
+    span.start = p.extentStart[i];
+    return span;
+}
+
+// Row y of the pass into out, from its input row src and background row bg
+// (all of the pass's row length): the pixels outside the rectangle keep
+// their values.
+void ComputeRow(uint8_t *out, const uint8_t *src, const uint8_t *bg, int32_t y, size_t rowBytes, bool deep,
+                int32_t step, const PassSetup &p, const PassEdges &edges) {
+    std::memcpy(out, src, rowBytes);
+    const RowSpan span = SpanOf(p, edges, y - p.rect.top);
+    if (deep)
+        ResampleRow(reinterpret_cast<uint16_t *>(out), reinterpret_cast<const uint16_t *>(src),
+                    reinterpret_cast<const uint16_t *>(bg), step, p, span.s, span.U, span.count, span.start);
+    else
+        ResampleRow(out, src, bg, step, p, span.s, span.U, span.count, span.start);
+}
+
+// Rows a task computes on a worker: a row of this effect is light next to
+// its get and put, so a task per row would spend more on handing rows over
+// than it saves.
+constexpr int32_t kBandRows = 16;
+
+// The bands in flight on workers: each slot's kBandRows input, background
+// and output rows; the input and background read and the output put in
+// ascending order on this thread.
+struct PassJob {
+    uint8_t *const *src;
+    uint8_t *const *bg;
+    uint8_t *const *out;
+    int32_t slots, top, bottom, step;
+    size_t rowBytes;
+    bool deep;
+    const PassSetup *p;
+    const PassEdges *edges;
+
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const PassJob *>(context);
+        const auto first = static_cast<size_t>(task % job.slots) * kBandRows;
+        const int64_t y0 = job.top + task * kBandRows;
+        for (int32_t k = 0; k < kBandRows && y0 + k < job.bottom; ++k)
+            ComputeRow(job.out[first + k], job.src[first + k], job.bg[first + k], static_cast<int32_t>(y0 + k),
+                       job.rowBytes, job.deep, job.step, *job.p, *job.edges);
+    }
+};
+
 // One pass over its rectangle: each row read from the bitmap (the input)
 // and the copy (the background), resampled into its span, and put.
 int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
@@ -211,64 +291,83 @@ int RunPass(BitmapRecord *bitmap, BitmapRecord *copy, const PassSetup &p) {
     if (int rc = background.Begin(copy); rc != RC_SUCCESS) return rc;
     const int32_t step = access.pixelStep();
     const size_t bytes = static_cast<size_t>(access.byteCount()) + static_cast<size_t>(8 * step);
-    Block<uint8_t> src, bg, out;
-    if (!src.Allocate(bytes, FX_HERE) || !bg.Allocate(bytes, FX_HERE) || !out.Allocate(bytes, FX_HERE))
-        return RC_OUT_OF_MEMORY;
-    std::memset(src.get(), 0, bytes);
-    std::memset(bg.get(), 0, bytes);
-    std::memset(out.get(), 0, bytes);
+    const int64_t total = int64_t{p.rect.bottom} - p.rect.top;
+    const int64_t bands = (total + kBandRows - 1) / kBandRows;
+    // Two bands in flight per worker; the rows in turn without workers.
+    const int32_t workers = plat::WorkerThreads();
+    const int32_t slots = workers <= 1 || bands <= 1 ? 1 : static_cast<int32_t>(std::min<int64_t>(2 * workers, bands));
+    const size_t rowsHeld = static_cast<size_t>(slots) * kBandRows;
+    // One input, background and output row; on workers, those of every
+    // row of the bands in flight.
+    Block<uint8_t> src1, bg1, out1;
+    BlockTable src, bg, out;
+    Block<int64_t> marks;
+    if (slots == 1) {
+        if (!src1.Allocate(bytes, FX_HERE) || !bg1.Allocate(bytes, FX_HERE) || !out1.Allocate(bytes, FX_HERE))
+            return RC_OUT_OF_MEMORY;
+        std::memset(src1.get(), 0, bytes);
+        std::memset(bg1.get(), 0, bytes);
+        std::memset(out1.get(), 0, bytes);
+    } else {
+        for (BlockTable *t : {&src, &bg, &out})
+            if (int rc = t->Allocate(rowsHeld, bytes, FX_HERE); rc != RC_SUCCESS) return rc;
+        if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    }
 
-    const int32_t J = p.rect.bottom - p.rect.top - 1;
-    EdgeLine top, bottom, leftEdge, rightEdge;
+    PassEdges edges;
     if (p.pass == 0) {
         MarkExtents(p);
     } else {
-        top = Line(p.q, 0, 1, p.rect0);
-        bottom = Line(p.q, 2, 3, p.rect0);
-        leftEdge = Line(p.q, 0, 2, p.rect0);
-        rightEdge = Line(p.q, 1, 3, p.rect0);
+        edges.top = Line(p.q, 0, 1, p.rect0);
+        edges.bottom = Line(p.q, 2, 3, p.rect0);
+        edges.left = Line(p.q, 0, 2, p.rect0);
+        edges.right = Line(p.q, 1, 3, p.rect0);
     }
     if (int rc = PlatRowStartRange(access.context(), 50 * p.pass, 50 * p.pass + 50); rc != RC_SUCCESS) return rc;
     const size_t rowBytes = static_cast<size_t>(access.byteCount());
-    const bool keepsInput = p.type == kKeepInput;
-    for (int32_t y = p.rect.top; y < p.rect.bottom;) {
-        const int32_t i = y - p.rect.top;
-        int rc = PlatRowGet(access.context(), src.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        // A fill of three samples takes nothing from the copy.
-        if (keepsInput || step == 4) {
-            rc = PlatRowGet(background.context(), bg.get(), y, 0, 0);
+    const bool deep = access.bitsPerSample() == 16;
+    // A fill of three samples takes nothing from the copy.
+    const bool readsCopy = p.type == kKeepInput || step == 4;
+    const auto getRow = [&](uint8_t *in, uint8_t *back, int32_t y) {
+        int rc = PlatRowGet(access.context(), in, y, 0, 0);
+        if (rc == RC_SUCCESS && readsCopy) rc = PlatRowGet(background.context(), back, y, 0, 0);
+        return rc;
+    };
+    if (slots == 1) {
+        for (int32_t y = p.rect.top; y < p.rect.bottom;) {
+            if (int rc = getRow(src1.get(), bg1.get(), y); rc != RC_SUCCESS) return rc;
+            std::memcpy(out1.get(), src1.get(), rowBytes);
+            // ResampleRow inlined here: this thread's loop is the common case.
+            const RowSpan span = SpanOf(p, edges, y - p.rect.top);
+            if (deep)
+                ResampleRow(reinterpret_cast<uint16_t *>(out1.get()), reinterpret_cast<const uint16_t *>(src1.get()),
+                            reinterpret_cast<const uint16_t *>(bg1.get()), step, p, span.s, span.U, span.count,
+                            span.start);
+            else
+                ResampleRow(out1.get(), src1.get(), bg1.get(), step, p, span.s, span.U, span.count, span.start);
+            const int rc = PlatRowPut(access.context(), out1.get(), y, 0, 0);
             if (rc != RC_SUCCESS) return rc;
+            y += rc;
         }
-        // Pixels outside the rectangle keep their values.
-        std::memcpy(out.get(), src.get(), rowBytes);
-        double s, U;
-        int32_t count = 0, start = 0;
-        if (p.pass == 0) {
-            s = LeftEdge(p, i, J);
-            U = RightEdge(p, i, J) - s;
-        } else {
-            const auto at = [i](const EdgeLine &e) { return e.m * i + e.c; };
-            double upper = at(top), lower = at(bottom);
-            for (const EdgeLine *e : {&leftEdge, &rightEdge}) {
-                if (!e->bounds) continue;
-                const bool isUpper = (e == &leftEdge) == (e->m < 0);
-                if (isUpper) upper = std::max(upper, at(*e));
-                else lower = std::min(lower, at(*e));
-            }
-            s = upper;
-            U = lower - s + kColumnSpanSlack;
-            count = p.extentCount[i];
-            start = p.extentStart[i];
+        return RC_SUCCESS;
+    }
+    PassJob job{src.rows(), bg.rows(), out.rows(), slots, p.rect.top, p.rect.bottom, step, rowBytes, deep, &p, &edges};
+    plat::TaskRun run(&PassJob::Run, &job, workers - 1, slots, marks.get());
+    // Row t of the pass is row t % kBandRows of band t / kBandRows, held at
+    // t % (slots * kBandRows).
+    const auto held = [&](int64_t t) { return static_cast<size_t>(t % static_cast<int64_t>(rowsHeld)); };
+    int64_t got = 0;
+    for (int64_t band = 0; band < bands; ++band) {
+        for (; got < total && got < (band + slots) * kBandRows; ++got) {
+            if (int rc = getRow(src[held(got)], bg[held(got)], static_cast<int32_t>(p.rect.top + got)); rc != RC_SUCCESS)
+                return rc;
+            if ((got + 1) % kBandRows == 0 || got + 1 == total) run.Publish(got / kBandRows + 1);
         }
-        if (access.bitsPerSample() == 16)
-            ResampleRow(reinterpret_cast<uint16_t *>(out.get()), reinterpret_cast<const uint16_t *>(src.get()),
-                        reinterpret_cast<const uint16_t *>(bg.get()), step, p, s, U, count, start);
-        else
-            ResampleRow(out.get(), src.get(), bg.get(), step, p, s, U, count, start);
-        rc = PlatRowPut(access.context(), out.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
+        run.Wait(band);
+        for (int64_t t = band * kBandRows; t < std::min(total, (band + 1) * kBandRows); ++t)
+            if (int rc = PlatRowPut(access.context(), out[held(t)], static_cast<int32_t>(p.rect.top + t), 0, 0);
+                rc != RC_SUCCESS)
+                return rc;
     }
     return RC_SUCCESS;
 }

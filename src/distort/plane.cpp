@@ -5,6 +5,7 @@
 // the pixel covers, repeated along the depth and faded into fog with the
 // distance. Pixels whose ray meets no enabled plane keep the input or take
 // a fill colour.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,35 +55,90 @@ struct PixelOps {
     }
 };
 
+// What the pixels at cx - k and cx + k of a row share: the same distance
+// from the eye (the same double), so the same ray but for the sign of ux,
+// and the same plane distance, depth and copy on each plane.
+struct RayShare {
+    bool cast; // false: the eye's own point
+    double ux; // of the pixel at cx + k
+    double uy;
+    double tFloor, nFloor, rowFloor;    // where uy != 0 (the copy and row where a floor or ceiling is on)
+    double tWall, uWall, nWall, column; // where ux != 0 and a wall is on
+};
+
+// The pixels of a row lie at distances kLo .. kLo + count - 1 from the eye's column.
+struct RowShares {
+    int64_t kLo, count;
+};
+
+inline RowShares SharesOf(const Plane &g) {
+    const double lo = -g.cx, hi = g.W - 1 - g.cx; // i - cx at both ends
+    if (lo >= 0) return {static_cast<int64_t>(lo), g.W};
+    if (hi <= 0) return {static_cast<int64_t>(-hi), g.W};
+    return {0, static_cast<int64_t>(std::max(-lo, hi)) + 1};
+}
+
+void FillShares(RayShare *shares, const RowShares &range, double Y, const Plane &g) {
+    const bool flat = g.floor || g.ceiling, anyWall = g.leftWall || g.rightWall;
+    for (int64_t j = 0; j < range.count; ++j) {
+        RayShare &s = shares[j];
+        plane::Ray ray;
+        s.cast = plane::CastRay(double(range.kLo + j) * g.kx, Y, g.D, &ray);
+        if (!s.cast) continue;
+        s.ux = ray.ux;
+        s.uy = ray.uy;
+        if (ray.uy != 0) {
+            s.tFloor = std::abs(g.P / ray.uy);
+            if (flat) {
+                const double V = plane::Depth(s.tFloor, ray.uz, g.D, g.stretch, g.depthOffset);
+                s.nFloor = plane::Repetition(V, g.H);
+                s.rowFloor = plane::InCopy(V, s.nFloor, g.H);
+            }
+        }
+        if (ray.ux != 0 && anyWall) {
+            s.tWall = std::abs(g.P / ray.ux);
+            const double V = plane::Depth(s.tWall, ray.uz, g.D, g.stretch, g.depthOffset);
+            s.uWall = s.tWall * ray.uy + g.cy;
+            s.nWall = plane::Repetition(V, g.W);
+            s.column = g.rect.left + plane::InCopy(V, s.nWall, g.W);
+        }
+    }
+}
+
 template <class T>
 void PlaneRow(T *out, int32_t y, const Plane &g, const plane::Texture &tex, double *wallPrevRow,
-              int32_t *wallPrevSet) {
+              int32_t *wallPrevSet, RayShare *shares) {
     constexpr double kMax = SampleTraits<T>::kMax;
     const int32_t channels = tex.step == 1 ? 1 : 3;
     const double fill[3] = {double(g.fill.blue), double(g.fill.green), double(g.fill.red)};
     const double fog[3] = {double(g.fog.blue), double(g.fog.green), double(g.fog.red)};
     const bool anyWall = g.leftWall || g.rightWall;
     const double Y = (y - g.rect.top - g.cy) * g.ky;
+    // X = (i - cx) kx is -(k kx) left of the eye: every quotient by the
+    // distance changes sign alone.
+    const RowShares range = SharesOf(g);
+    FillShares(shares, range, Y, g);
     double prevU = 0;
     for (int32_t i = 0; i < g.W; ++i) {
         const PixelOps<T> px{out + static_cast<ptrdiff_t>(g.rect.left + i) * tex.step, channels, fill, fog};
         const auto background = [&] {
             if (g.fillBack) px.Fill();
         };
-        plane::Ray ray;
-        if (!plane::CastRay((i - g.cx) * g.kx, Y, g.D, &ray)) {
+        const double dx = i - g.cx;
+        const RayShare &share = shares[static_cast<int64_t>(std::abs(dx)) - range.kLo];
+        if (!share.cast) {
             background();
             continue;
         }
+        const double ux = dx < 0 ? -share.ux : share.ux, uy = share.uy;
         // Floor and ceiling first; a pixel they leave goes on to the walls,
         // perhaps with the share of its span the floor covered.
         bool floorKept = false;
         double floorPart[3] = {0, 0, 0}, floorWeight = 0;
-        if (ray.uy != 0) {
-            const double t = std::abs(g.P / ray.uy);
-            const double V = plane::Depth(t, ray.uz, g.D, g.stretch, g.depthOffset);
-            const double U = t * ray.ux + g.cx;
-            const bool enabled = ray.uy < 0 ? g.ceiling : g.floor;
+        if (uy != 0) {
+            const double t = share.tFloor;
+            const double U = t * ux + g.cx;
+            const bool enabled = uy < 0 ? g.ceiling : g.floor;
             if (U < 0 || (U >= g.W && prevU >= g.W)) {
                 prevU = U;
             } else if (!enabled) {
@@ -91,7 +147,7 @@ void PlaneRow(T *out, int32_t y, const Plane &g, const plane::Texture &tex, doub
                     continue;
                 }
             } else {
-                const double n = plane::Repetition(V, g.H);
+                const double n = share.nFloor;
                 if (!plane::RepetitionDrawn(n, g.repeatCount)) {
                     if (U < g.W) {
                         background();
@@ -101,13 +157,20 @@ void PlaneRow(T *out, int32_t y, const Plane &g, const plane::Texture &tex, doub
                 } else {
                     const double p = prevU;
                     prevU = U;
-                    const double row = plane::InCopy(V, n, g.H);
+                    const double row = share.rowFloor;
                     const double from = g.rect.left + (p > 0 ? p : 0);
                     const double to = g.rect.left + U < g.rect.right - 1 ? g.rect.left + U : g.rect.right - 1;
                     const double expected = plane::ExpectedCount(U, p);
                     const RunSum run = plane::SampleRun<T>(tex, channels, true, from, to, row);
                     if (run.count == expected) {
-                        px.Average(run);
+                        const double f = plane::FogFactor(t, g.fogSlope, g.fogBase);
+                        if (channels == 3) {
+                            plane::AverageFogged3(px.px, fog, run, f);
+                        } else {
+                            px.Average(run);
+                            px.Fog(f);
+                        }
+                        continue;
                     } else if (anyWall) {
                         for (int32_t c = 0; c < channels; ++c) floorPart[c] = std::trunc(run.sum[c] / expected);
                         floorWeight = 1 - run.count / expected;
@@ -124,25 +187,28 @@ void PlaneRow(T *out, int32_t y, const Plane &g, const plane::Texture &tex, doub
             }
         }
         // The walls.
-        if (ray.ux == 0) {
+        if (ux == 0) {
             background();
             continue;
         }
-        const double t = std::abs(g.P / ray.ux);
-        const double V = plane::Depth(t, ray.uz, g.D, g.stretch, g.depthOffset);
-        const double U = t * ray.uy + g.cy;
-        const bool enabled = ray.ux < 0 ? g.leftWall : g.rightWall;
-        if (!enabled || U < 0 || (U >= g.H && wallPrevRow[i] >= g.H)) {
+        const bool enabled = ux < 0 ? g.leftWall : g.rightWall;
+        if (!enabled) {
+            background();
+            continue;
+        }
+        const double t = share.tWall;
+        const double U = share.uWall;
+        if (U < 0 || (U >= g.H && wallPrevRow[i] >= g.H)) {
             wallPrevRow[i] = U;
             background();
             continue;
         }
-        const double n = plane::Repetition(V, g.W);
+        const double n = share.nWall;
         if (!plane::RepetitionDrawn(n, g.repeatCount)) {
             background();
             continue;
         }
-        const double column = g.rect.left + plane::InCopy(V, n, g.W);
+        const double column = share.column;
         if (wallPrevSet[i] == 0) {
             wallPrevRow[i] = U;
             wallPrevSet[i] = 1;
@@ -187,9 +253,18 @@ int RunPlane(BitmapRecord *bitmap, const Plane &g) {
     if (int rc = rows.Read(access); rc != RC_SUCCESS) return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
     const plane::Texture tex{rows.rows(), rows.count(), bitmap->width, step};
-    return DriveRows(access, out.get(), g.rect, [&](auto *row, int32_t y) {
-        PlaneRow(row, y, g, tex, wallPrevRow.get(), wallPrevSet.get());
-    });
+    // A wall's pixel takes its span from the one above it: with a wall the
+    // rows are computed in turn. Without, a row reads shared data alone.
+    const int32_t slots = g.leftWall || g.rightWall ? 1 : RowSlots(g.rect);
+    // Each row in flight keeps its rays in its own slot.
+    const auto perSlot = static_cast<size_t>(SharesOf(g).count);
+    Block<RayShare> shares;
+    if (!shares.Allocate(perSlot * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    return DriveRowsOnWorkers(access, out.get(), static_cast<size_t>(access.byteCount()), g.rect, slots,
+                              [&](auto *row, int32_t y, int32_t slot) {
+                                  PlaneRow(row, y, g, tex, wallPrevRow.get(), wallPrevSet.get(),
+                                           shares.get() + perSlot * static_cast<size_t>(slot));
+                              });
 }
 
 } // namespace

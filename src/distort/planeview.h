@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/rowdriver.h"
 
@@ -30,6 +35,22 @@ inline bool CastRay(double X, double Y, double D, Ray *ray) {
     return true;
 }
 
+// 2^52: doubles of this magnitude or more are whole numbers.
+inline constexpr double kWhole = 4503599627370496.0;
+
+// floor(v) and trunc(v) through an integer conversion (without SSE4.1 the
+// library's are calls): the same doubles, signed zeros included; whole,
+// infinite and NaN values come back as they are.
+inline double Floor(double v) {
+    if (!(std::fabs(v) < kWhole) || v == 0) return v;
+    const double t = double(static_cast<int64_t>(v));
+    return t > v ? t - 1.0 : t;
+}
+inline double Trunc(double v) {
+    if (!(std::fabs(v) < kWhole) || v == 0) return v;
+    return std::copysign(double(static_cast<int64_t>(v)), v);
+}
+
 // The depth texture coordinate where the ray meets a plane t along it.
 inline double Depth(double t, double uz, double D, double stretch, double offset) {
     return std::abs(uz * t + D) * stretch + offset;
@@ -39,7 +60,7 @@ inline double Depth(double t, double uz, double D, double stretch, double offset
 // in, counted so that the coordinate inside it is in [0, length) whatever
 // the sign of V; a double, as a ray nearly parallel to the plane takes it
 // past any integer.
-inline double Repetition(double V, double length) { return std::floor(V / length); }
+inline double Repetition(double V, double length) { return Floor(V / length); }
 
 // Copies 0 .. repeatCount - 1 are drawn; -1 draws every one.
 inline bool RepetitionDrawn(double n, int32_t repeatCount) {
@@ -54,7 +75,8 @@ inline double InCopy(double V, double n, double length) {
 }
 
 // The rows of the processing rectangle: row i of the table is rectangle
-// row i, columns are bitmap columns.
+// row i, columns are bitmap columns; a colour row holds at least one sample
+// past its last pixel.
 struct Texture {
     uint8_t *const *rows;
     int32_t height; // rows of the table
@@ -102,11 +124,103 @@ struct RunSum {
     double count = 0;
 };
 
+#if defined(__SSE2__)
+// TextureSample's three samples of a colour pixel, two and one at a time:
+// the same integer differences, products and sums in the same order, held
+// by max / min (no NaN arises), as doubles in lo (0, 1) and hi (2). Each
+// pixel is read as four samples: colour rows are at least one sample
+// longer than the bitmap.
+template <class T>
+inline __m128i TexelLoad(const T *p) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(T) == 1) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+    }
+}
+
+// TextureSample's clamping along one axis: the two neighbours and the
+// weight of the second. Columns collapse below column 0 by x0 + 1 <= 0,
+// rows by y < 0, as the sample itself does.
+struct Taps {
+    int32_t i0, i1;
+    double f;
+};
+inline Taps ColumnTaps(const Texture &tex, double x) {
+    x = x < -2.0 ? -2.0 : (x > tex.width + 1.0 ? tex.width + 1.0 : x);
+    Taps t{static_cast<int32_t>(x), 0, 0};
+    t.f = x - t.i0;
+    t.i1 = t.i0 + 1;
+    if (t.i1 <= 0) t.i0 = t.i1 = 0;
+    else {
+        if (t.i1 > tex.width - 1) t.i1 = tex.width - 1;
+        if (t.i0 > tex.width - 1) t.i0 = tex.width - 1;
+    }
+    return t;
+}
+inline Taps RowTaps(const Texture &tex, double y) {
+    y = y < -2.0 ? -2.0 : (y > tex.height + 1.0 ? tex.height + 1.0 : y);
+    Taps t{static_cast<int32_t>(y), 0, 0};
+    t.f = y - t.i0;
+    t.i1 = t.i0 + 1;
+    if (y < 0) t.i0 = t.i1 = 0;
+    else {
+        if (t.i1 > tex.height - 1) t.i1 = tex.height - 1;
+        if (t.i0 > tex.height - 1) t.i0 = tex.height - 1;
+    }
+    return t;
+}
+
+template <class T>
+inline void TextureSampleColour(const Texture &tex, const Taps &column, const Taps &row, __m128d *lo, __m128d *hi) {
+    const T *r0 = reinterpret_cast<const T *>(tex.rows[row.i0]);
+    const T *r1 = reinterpret_cast<const T *>(tex.rows[row.i1]);
+    const ptrdiff_t a = static_cast<ptrdiff_t>(column.i0) * tex.step, b = static_cast<ptrdiff_t>(column.i1) * tex.step;
+    const __m128i u = TexelLoad(r0 + a), v = TexelLoad(r0 + b), w = TexelLoad(r1 + a), z = TexelLoad(r1 + b);
+    const __m128i vu = _mm_sub_epi32(v, u), wu = _mm_sub_epi32(w, u);
+    const __m128i zuwv = _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(z, u), w), v);
+    const __m128d vx = _mm_set1_pd(column.f), vy = _mm_set1_pd(row.f);
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(double(SampleTraits<T>::kMax));
+    const auto value = [&](__m128i du, __m128i uu, __m128i dw, __m128i dz) {
+        __m128d s = _mm_add_pd(_mm_mul_pd(vx, _mm_cvtepi32_pd(du)), _mm_cvtepi32_pd(uu));
+        s = _mm_add_pd(s, _mm_mul_pd(vy, _mm_cvtepi32_pd(dw)));
+        s = _mm_add_pd(s, _mm_mul_pd(vy, _mm_mul_pd(vx, _mm_cvtepi32_pd(dz))));
+        return _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(s, zero), top)));
+    };
+    *lo = value(vu, u, wu, zuwv);
+    *hi = value(_mm_srli_si128(vu, 8), _mm_srli_si128(u, 8), _mm_srli_si128(wu, 8), _mm_srli_si128(zuwv, 8));
+}
+#endif
+
 // Samples at from, from + 1, ... while not past `to`: along a row (columns
 // vary, `fixed` the row) or down a column (rows vary, `fixed` the column).
+// Most runs are a sample or two: inlined, the call costs nothing.
 template <class T>
-inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, double from, double to, double fixed) {
+[[gnu::always_inline]] inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, double from, double to, double fixed) {
     RunSum run;
+#if defined(__SSE2__)
+    if (channels == 3) {
+        __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+        double count = 0;
+        // The fixed coordinate's taps once for the run.
+        const Taps still = alongRow ? RowTaps(tex, fixed) : ColumnTaps(tex, fixed);
+        for (double p = from; p <= to; p += 1.0) {
+            __m128d a, b;
+            if (alongRow) TextureSampleColour<T>(tex, ColumnTaps(tex, p), still, &a, &b);
+            else TextureSampleColour<T>(tex, still, RowTaps(tex, p), &a, &b);
+            lo = _mm_add_pd(lo, a);
+            hi = _mm_add_sd(hi, b);
+            count += 1;
+        }
+        _mm_storeu_pd(run.sum, lo);
+        run.sum[2] = _mm_cvtsd_f64(hi);
+        run.count = count;
+        return run;
+    }
+#endif
     int32_t texel[3];
     for (double p = from; p <= to; p += 1.0) {
         if (alongRow) TextureSample<T>(tex, channels, p, fixed, texel);
@@ -120,7 +234,7 @@ inline RunSum SampleRun(const Texture &tex, int32_t channels, bool alongRow, dou
 // The number of samples a pixel's span [from, to] should hold; at least
 // one, so that no share divides by zero.
 inline double ExpectedCount(double to, double from) {
-    const double e = std::trunc(to - from + 1);
+    const double e = Trunc(to - from + 1);
     return e >= 1 ? e : 1.0;
 }
 
@@ -161,6 +275,30 @@ inline T Fogged(double fog, double value, double f) {
     double v = fog * f + value * (1 - f);
     v = v < 0 ? 0 : (v > kMax ? kMax : v);
     return static_cast<T>(v);
+}
+
+// RunAverage then Fogged on each of three samples, as one step: the
+// average's sample converted back for the fade, the same divisions,
+// products and sums, two samples and one at a time.
+template <class T>
+inline void AverageFogged3(T *px, const double *fog, const RunSum &run, double f) {
+#if defined(__SSE2__)
+    const __m128d top = _mm_set1_pd(double(SampleTraits<T>::kMax)), zero = _mm_setzero_pd();
+    const __m128d count = _mm_set1_pd(run.count), share = _mm_set1_pd(f), rest = _mm_set1_pd(1 - f);
+    const auto step = [&](__m128d sum, __m128d fogged) {
+        // An average is at least 0: the sums are of samples.
+        const __m128d value = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_min_pd(_mm_div_pd(sum, count), top)));
+        const __m128d v = _mm_add_pd(_mm_mul_pd(fogged, share), _mm_mul_pd(value, rest));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+    };
+    const __m128i lo = step(_mm_loadu_pd(run.sum), _mm_loadu_pd(fog));
+    const __m128i hi = step(_mm_load_sd(run.sum + 2), _mm_load_sd(fog + 2));
+    px[0] = static_cast<T>(_mm_cvtsi128_si32(lo));
+    px[1] = static_cast<T>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
+    px[2] = static_cast<T>(_mm_cvtsi128_si32(hi));
+#else
+    for (int32_t c = 0; c < 3; ++c) px[c] = Fogged<T>(fog[c], RunAverage<T>(run.sum[c], run.count), f);
+#endif
 }
 
 } // namespace fx::plane

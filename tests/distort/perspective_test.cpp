@@ -200,3 +200,25 @@ TEST(Perspective, FreshMemoryIgnored) {
 }
 
 } // namespace
+
+TEST(Perspective, RowsOnWorkersMatchOneThread) {
+    // Tall and wide enough that the bands in flight wrap round their rows
+    // in both passes; the copy's rows matter when the input is kept and on
+    // four samples, and a last band is short.
+    struct Case {
+        int32_t w, h, bits, type;
+    };
+    const Case cases[] = {{150, 231, 24, PERSPECTIVE_FILL}, {231, 150, 32, PERSPECTIVE_KEEP_INPUT},
+                          {97, 203, 16, PERSPECTIVE_KEEP_INPUT}, {203, 97, 48, PERSPECTIVE_FILL}};
+    for (const Case &k : cases) {
+        const Corners c{{{k.w / 4, 3}, {k.w - 5, 0}, {2, k.h - 9}, {k.w, k.h}}};
+        const auto run = [&](int32_t workers) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = Noise(k.w, k.h, k.bits, 21);
+            EXPECT_EQ(Persp(c, k.type, 0x405060)(b.get()), RC_SUCCESS);
+            return b.StoredBytes();
+        };
+        const std::vector<uint8_t> alone = run(1);
+        for (int32_t workers : {2, 5}) EXPECT_EQ(run(workers), alone) << k.w << "x" << k.h << " " << workers;
+    }
+}

@@ -193,3 +193,28 @@ TEST(Plane, RegionFourthSampleDepthsAndView) {
 }
 
 } // namespace
+
+TEST(Plane, RowsOnWorkersMatchOneThread) {
+    // Without walls the rows go to workers; with one they stay in turn
+    // (each wall pixel's span starts where the pixel above it ended).
+    const Args cases[] = {
+        With([](Args &a) { a.cx = 40, a.cy = 61, a.fogEnd = 70, a.fogDistance = 1; }),
+        With([](Args &a) { a.cx = 17, a.cy = 90, a.angle = 4500, a.flags = PLANE_BACK_COLOR | PLANE_FLOOR; }),
+        With([](Args &a) { a.cx = 50, a.cy = 20, a.repeat = 1, a.flags = PLANE_KEEP_BACK | PLANE_CEILING | PLANE_FLOOR; }),
+        With([](Args &a) {
+            a.cx = 45, a.cy = 70, a.focal = 12, a.planeDistance = 7;
+            a.flags = PLANE_BACK_COLOR | PLANE_FLOOR | PLANE_LEFT_WALL | PLANE_RIGHT_WALL;
+        }),
+    };
+    for (const Args &a : cases)
+        for (int32_t bits : {24, 48}) {
+            const auto run = [&](int32_t workers) {
+                fxtest::WorkerThreads pool(workers);
+                TestBitmap b(93, 141, bits);
+                b.FillNoise(17);
+                EXPECT_EQ(Plane(a)(b.get()), RC_SUCCESS);
+                return b.StoredBytes();
+            };
+            EXPECT_EQ(run(3), run(1)) << a.cx << "," << a.cy << " " << bits;
+        }
+}

@@ -85,6 +85,47 @@ TEST(PlaneView, RunsAverageAndBlend) {
     EXPECT_EQ(ExpectedCount(1, 3), 1) << "never below one sample";
 }
 
+// A colour texture's runs (summed a pixel at a time, several samples at
+// once) against the single-channel sample of each channel on its own: the
+// same sums, at the edges and far off the texture, at both depths.
+template <class T>
+void ColourRunsMatchTheSample(uint32_t seed) {
+    constexpr int32_t kW = 7, kH = 5, kStep = 4;
+    std::vector<std::vector<T>> data(kH, std::vector<T>(kW * kStep + kStep));
+    uint32_t r = seed;
+    for (auto &row : data)
+        for (T &v : row) v = static_cast<T>((r = r * 1103515245u + 12345u) >> (sizeof(T) == 1 ? 24 : 16));
+    std::vector<uint8_t *> rows;
+    for (auto &row : data) rows.push_back(reinterpret_cast<uint8_t *>(row.data()));
+    const Texture colour{rows.data(), kH, kW, kStep};
+    struct Case {
+        bool alongRow;
+        double from, to, fixed;
+    };
+    const Case cases[] = {
+        {true, 0, 6, 0},        {true, 0.25, 5.75, 1.5}, {true, -1.5, 8.5, 3.75}, {true, 2.5, 2.5, 4.5},
+        {true, 5.9, 40, -7},     {false, 0, 4, 0.5},      {false, 0.3, 9, 6.2},    {false, -0.7, 0.4, 3},
+        {true, 6.5, 6.25, 2},   {false, 1e6, 1e6 + 2, 1e7},
+    };
+    for (const Case &c : cases) {
+        const RunSum got = SampleRun<T>(colour, 3, c.alongRow, c.from, c.to, c.fixed);
+        RunSum want;
+        for (double p = c.from; p <= c.to; p += 1.0) {
+            int32_t texel[3];
+            TextureSample<T>(colour, 3, c.alongRow ? p : c.fixed, c.alongRow ? c.fixed : p, texel);
+            for (int32_t k = 0; k < 3; ++k) want.sum[k] += texel[k];
+            want.count += 1;
+        }
+        EXPECT_EQ(got.count, want.count) << c.from;
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(got.sum[k], want.sum[k]) << c.from << " channel " << k;
+    }
+}
+
+TEST(PlaneView, ColourRunsMatchTheSample) {
+    ColourRunsMatchTheSample<uint8_t>(3);
+    ColourRunsMatchTheSample<uint16_t>(4);
+}
+
 TEST(PlaneView, FogSharesAndFading) {
     EXPECT_DOUBLE_EQ(FogFactor(-50, 0.01, 0.2), 0.7);
     EXPECT_EQ(FogFactor(1e6, 0.01, 0), 1);
