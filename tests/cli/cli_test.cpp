@@ -627,7 +627,7 @@ TEST_F(Cli, PlantedLinksAreNeverWrittenThrough) {
 // SIGTERM, or a second Ctrl-C, while the output is being written: the tool
 // ends without leaving its temporary file or an output behind.
 TEST_F(Cli, TerminationDuringTheWriteRemovesTheTemporaryFile) {
-    Save("in.ppm", Noise(1500, 1500, 3, 16, 16)); // a long PNG write
+    Save("in.ppm", Noise(3000, 2500, 3, 16, 16)); // a PNG write of a second or more, even on a busy machine
     for (const bool term : {true, false}) {
         SCOPED_TRACE(term ? "SIGTERM" : "two SIGINTs");
         const pid_t pid = fork();
