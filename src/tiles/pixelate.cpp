@@ -53,16 +53,23 @@ class Cells {
         return RC_SUCCESS;
     }
 
-    template <class T>
-    void Fold(uint32_t cell, const T *pixel) {
-        uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
-        for (int32_t s = 0; s < samples_; ++s) {
-            const uint64_t v = pixel[s];
-            if (mode_ == PIXELATE_MAX) acc[s] = std::max(acc[s], v);
-            else if (mode_ == PIXELATE_MIN) acc[s] = std::min(acc[s], v);
-            else acc[s] += v;
-        }
-        if (mode_ == PIXELATE_AVERAGE) ++counts_[cell];
+    // Folds n pixels of one cell, `step` samples apart: the run's maximum,
+    // minimum or sum gathered in registers first (the same integers as
+    // folding one pixel at a time).
+    template <uint32_t Mode, int32_t S, class T>
+    void FoldRun(uint32_t cell, const T *pixel, int32_t n, int32_t step) {
+        uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * S;
+        uint64_t a[S];
+        for (int32_t s = 0; s < S; ++s) a[s] = acc[s];
+        for (int32_t k = 0; k < n; ++k, pixel += step)
+            for (int32_t s = 0; s < S; ++s) {
+                const uint64_t v = pixel[s];
+                if constexpr (Mode == PIXELATE_MAX) a[s] = std::max(a[s], v);
+                else if constexpr (Mode == PIXELATE_MIN) a[s] = std::min(a[s], v);
+                else a[s] += v;
+            }
+        for (int32_t s = 0; s < S; ++s) acc[s] = a[s];
+        if constexpr (Mode == PIXELATE_AVERAGE) counts_[cell] += static_cast<uint64_t>(n);
     }
 
     // Sums become averages (a cell without pixels holds 0).
@@ -75,16 +82,30 @@ class Cells {
             }
     }
 
-    template <class T>
-    void Mix(uint32_t cell, T *pixel, uint32_t opacity) const {
-        const uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
-        for (int32_t s = 0; s < samples_; ++s) {
-            const uint64_t v = ((100 - opacity) * uint64_t{pixel[s]} + opacity * acc[s]) / 100;
-            pixel[s] = static_cast<T>(std::min<uint64_t>(v, SampleTraits<T>::kMax));
+    // Mixes n pixels of one cell with its value. The cell's share is the
+    // same for the whole run; at full opacity a pixel takes the value.
+    template <int32_t S, class T>
+    void MixRun(uint32_t cell, T *pixel, int32_t n, int32_t step, uint32_t opacity) const {
+        const uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * S;
+        constexpr uint64_t kMax = SampleTraits<T>::kMax;
+        if (opacity == 100) {
+            T value[S];
+            for (int32_t s = 0; s < S; ++s) value[s] = static_cast<T>(std::min(acc[s], kMax));
+            for (int32_t k = 0; k < n; ++k, pixel += step)
+                for (int32_t s = 0; s < S; ++s) pixel[s] = value[s];
+            return;
         }
+        uint64_t share[S];
+        for (int32_t s = 0; s < S; ++s) share[s] = opacity * acc[s];
+        const uint64_t own = 100 - opacity;
+        for (int32_t k = 0; k < n; ++k, pixel += step)
+            for (int32_t s = 0; s < S; ++s)
+                pixel[s] = static_cast<T>(std::min<uint64_t>((own * pixel[s] + share[s]) / 100, kMax));
     }
 
     uint32_t *map() const { return map_.get(); }
+    int32_t samples() const { return samples_; }
+    uint32_t mode() const { return mode_; }
 
   private:
     Block<uint64_t> sums_, counts_;
@@ -105,14 +126,9 @@ struct Layout {
     POINT centre{};
 };
 
-// The cell numbers of row y of the rectangle into `cells` (W entries).
-void RowCells(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map, uint32_t *cells) {
+// The polar cell numbers of row y of the rectangle into `cells` (W entries).
+void PolarRowCells(const Layout &g, const RECT &rect, int32_t y, uint32_t *cells) {
     const int32_t W = rect.right - rect.left;
-    if (!g.polar) {
-        const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
-        for (int32_t i = 0; i < W; ++i) cells[i] = static_cast<uint32_t>(r * g.columns + map[i]);
-        return;
-    }
     for (int32_t i = 0; i < W; ++i) {
         const double dx = rect.left + i - g.centre.x, dy = y - g.centre.y;
         const double rho = std::sqrt(dy * dy + dx * dx);
@@ -125,45 +141,82 @@ void RowCells(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map,
     }
 }
 
-template <class T>
+// Calls op(cell, first pixel index, count) for each run of equal cell
+// numbers base + cells[i] along a row of W pixels.
+template <class Op>
+void ForRuns(const uint32_t *cells, uint32_t base, int32_t W, Op &&op) {
+    for (int32_t i = 0; i < W;) {
+        const uint32_t c = cells[i];
+        int32_t j = i + 1;
+        while (j < W && cells[j] == c) ++j;
+        op(base + c, i, j - i);
+        i = j;
+    }
+}
+
+// Where row y's cell numbers come from: the polar map's row, or the column
+// map with the row's cell row as base.
+struct RowCells {
+    const uint32_t *cells;
+    uint32_t base;
+};
+
+RowCells CellsOfRow(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map) {
+    const int32_t W = rect.right - rect.left;
+    if (g.polar) return {map + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W), 0};
+    const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
+    return {map, static_cast<uint32_t>(r * g.columns)};
+}
+
+template <uint32_t Mode, int32_t S, class T>
 int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
     const int32_t W = rect.right - rect.left, step = access.pixelStep();
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        uint32_t *row = g.polar ? cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W)
-                                : cells.map() + W; // rectangular: scratch after the column map
-        RowCells(g, rect, y, cells.map(), row);
-        const T *pixel = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
-        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Fold(row[i], pixel);
+        if (g.polar) PolarRowCells(g, rect, y, cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W));
+        const RowCells row = CellsOfRow(g, rect, y, cells.map());
+        const T *pixels = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
+        ForRuns(row.cells, row.base, W, [&](uint32_t cell, int32_t i, int32_t n) {
+            cells.FoldRun<Mode, S>(cell, pixels + static_cast<ptrdiff_t>(i) * step, n, step);
+        });
     }
     return RC_SUCCESS;
 }
 
-template <class T>
+template <int32_t S>
 int SecondPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, const Cells &cells,
                uint32_t opacity) {
     const int32_t W = rect.right - rect.left, step = access.pixelStep();
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        const uint32_t *row = cells.map() + W;
-        if (g.polar) row = cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W);
-        else RowCells(g, rect, y, cells.map(), cells.map() + W);
-        T *pixel = static_cast<T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
-        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Mix(row[i], pixel, opacity);
-        const int rc = PlatRowPut(access.context(), buffer, y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
-    return RC_SUCCESS;
+    // Rows only read the cells and the map: computed on workers when the
+    // calling thread has them.
+    return DriveRowsOnWorkers(access, buffer, static_cast<size_t>(access.byteCount()), rect,
+                              [&](auto *row, int32_t y) {
+                                  const RowCells cellsOfRow = CellsOfRow(g, rect, y, cells.map());
+                                  auto *pixels = row + static_cast<ptrdiff_t>(rect.left) * step;
+                                  ForRuns(cellsOfRow.cells, cellsOfRow.base, W,
+                                          [&](uint32_t cell, int32_t i, int32_t n) {
+                                              cells.MixRun<S>(cell, pixels + static_cast<ptrdiff_t>(i) * step, n,
+                                                              step, opacity);
+                                          });
+                              });
 }
 
-template <class T>
+template <uint32_t Mode, int32_t S>
 int Pixelate(BitmapRecord *bitmap, const RowAccess &access, void *buffer, const RECT &rect, const Layout &g,
              Cells &cells, uint32_t opacity) {
-    if (int rc = FirstPass<T>(access, buffer, rect, g, cells); rc != RC_SUCCESS) return rc;
+    const int rc = access.bitsPerSample() == 16 ? FirstPass<Mode, S, uint16_t>(access, buffer, rect, g, cells)
+                                                : FirstPass<Mode, S, uint8_t>(access, buffer, rect, g, cells);
+    if (rc != RC_SUCCESS) return rc;
     cells.Finish();
-    if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
-    return SecondPass<T>(access, buffer, rect, g, cells, opacity);
+    if (int r = StartRows(access, bitmap); r != RC_SUCCESS) return r;
+    return SecondPass<S>(access, buffer, rect, g, cells, opacity);
+}
+
+template <uint32_t Mode>
+int Pixelate(BitmapRecord *bitmap, const RowAccess &access, void *buffer, const RECT &rect, const Layout &g,
+             Cells &cells, uint32_t opacity) {
+    return cells.samples() == 1 ? Pixelate<Mode, 1>(bitmap, access, buffer, rect, g, cells, opacity)
+                                : Pixelate<Mode, 3>(bitmap, access, buffer, rect, g, cells, opacity);
 }
 
 int Run(BitmapRecord *bitmap, const RECT &rect, const Layout &g, uint64_t cellCount, uint32_t mode, uint32_t opacity) {
@@ -175,15 +228,17 @@ int Run(BitmapRecord *bitmap, const RECT &rect, const Layout &g, uint64_t cellCo
     const int32_t step = access.pixelStep();
     const int32_t samples = step == 1 ? 1 : 3; // a fourth sample is neither folded nor changed
     const auto W = static_cast<uint64_t>(rect.right - rect.left), H = static_cast<uint64_t>(rect.bottom - rect.top);
-    // Polar: one cell number per pixel; rectangular: the column map and one
-    // row of cell numbers.
-    const uint64_t mapEntries = g.polar ? W * H : 2 * W;
+    // Polar: one cell number per pixel; rectangular: the column map.
+    const uint64_t mapEntries = g.polar ? W * H : W;
     Cells cells;
     if (int rc = cells.Allocate(cellCount, samples, mode, mapEntries); rc != RC_SUCCESS) return rc;
     if (!g.polar)
         for (uint64_t i = 0; i < W; ++i) cells.map()[i] = static_cast<uint32_t>(static_cast<double>(i) / g.cellWidth);
-    return access.bitsPerSample() == 16 ? Pixelate<uint16_t>(bitmap, access, buffer.get(), rect, g, cells, opacity)
-                                        : Pixelate<uint8_t>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    switch (mode) {
+    case PIXELATE_MAX: return Pixelate<PIXELATE_MAX>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    case PIXELATE_MIN: return Pixelate<PIXELATE_MIN>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    default: return Pixelate<PIXELATE_AVERAGE>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    }
 }
 
 // Rectangular cells from the sizes, or RC_SUCCESS for the 1 x 1 no-op.
