@@ -5,6 +5,7 @@
 // once to write the mix; it is never held in memory.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -168,12 +169,14 @@ RowCells CellsOfRow(const Layout &g, const RECT &rect, int32_t y, const uint32_t
     return {map, static_cast<uint32_t>(r * g.columns)};
 }
 
-template <uint32_t Mode, int32_t S, class T>
-int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+// Folds rows rect.top .. bottom - 1 as the calling thread gets them;
+// before(y) runs ahead of row y's fold (the polar map's row must be there).
+template <uint32_t Mode, int32_t S, class T, class Before>
+int FoldRows(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells, Before &&before) {
     const int32_t W = rect.right - rect.left, step = access.pixelStep();
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        if (g.polar) PolarRowCells(g, rect, y, cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W));
+        before(y);
         const RowCells row = CellsOfRow(g, rect, y, cells.map());
         const T *pixels = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
         ForRuns(row.cells, row.base, W, [&](uint32_t cell, int32_t i, int32_t n) {
@@ -181,6 +184,119 @@ int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Lay
         });
     }
     return RC_SUCCESS;
+}
+
+// The polar map's rows, which depend on y alone, computed on workers ahead
+// of the fold; the fold itself adds into cells that span many rows and stays
+// on the calling thread.
+struct PolarMapJob {
+    const Layout *g;
+    const RECT *rect;
+    uint32_t *map;
+    size_t width;
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const PolarMapJob *>(context);
+        PolarRowCells(*job.g, *job.rect, static_cast<int32_t>(job.rect->top + task),
+                      job.map + static_cast<size_t>(task) * job.width);
+    }
+};
+
+template <uint32_t Mode, int32_t S, class T>
+int PolarFirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    const auto W = static_cast<size_t>(rect.right - rect.left);
+    const int32_t window = RowSlots(rect);
+    if (window <= 1)
+        return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [&](int32_t y) {
+            PolarRowCells(g, rect, y, cells.map() + static_cast<size_t>(y - rect.top) * W);
+        });
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(window), FX_HERE)) return RC_OUT_OF_MEMORY;
+    PolarMapJob job{&g, &rect, cells.map(), W};
+    plat::TaskRun run(&PolarMapJob::Run, &job, plat::WorkerThreads() - 1, window, marks.get());
+    const int64_t height = int64_t{rect.bottom} - rect.top;
+    return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [&](int32_t y) {
+        const int64_t row = y - rect.top;
+        run.Publish(std::min(row + window, height));
+        run.Wait(row);
+    });
+}
+
+// Rectangular cells: the rows of one cell row (a band) fold into that cell
+// row's cells only, so bands can be folded on workers, each from rows the
+// calling thread got into the band's slot. Bands of a few rows each keep the
+// slots small; one band or a band too deep to hold is folded in turn.
+constexpr size_t kMaxBandBytes = size_t{64} << 20;
+
+template <uint32_t Mode, int32_t S, class T>
+struct BandJob {
+    const RECT *rect;
+    const Layout *g;
+    Cells *cells;
+    uint8_t *storage;
+    size_t slotBytes, stride;
+    int32_t slots, step;
+    int32_t *firstRow, *rowCount; // per slot
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const BandJob *>(context);
+        const auto slot = static_cast<size_t>(task % job.slots);
+        const int32_t W = job.rect->right - job.rect->left;
+        const uint8_t *rows = job.storage + slot * job.slotBytes;
+        for (int32_t k = 0; k < job.rowCount[slot]; ++k) {
+            const RowCells row = CellsOfRow(*job.g, *job.rect, job.firstRow[slot] + k, job.cells->map());
+            const T *pixels = reinterpret_cast<const T *>(rows + static_cast<size_t>(k) * job.stride) +
+                              static_cast<ptrdiff_t>(job.rect->left) * job.step;
+            ForRuns(row.cells, row.base, W, [&](uint32_t cell, int32_t i, int32_t n) {
+                job.cells->template FoldRun<Mode, S>(cell, pixels + static_cast<ptrdiff_t>(i) * job.step, n, job.step);
+            });
+        }
+    }
+};
+
+template <uint32_t Mode, int32_t S, class T>
+int RectFirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    const int32_t H = rect.bottom - rect.top;
+    const auto bandRows = static_cast<int32_t>(std::min<double>(std::ceil(g.cellHeight) + 1, H));
+    const int64_t bands = static_cast<int64_t>((H - 1) / g.cellHeight) + 1;
+    const int32_t workers = plat::WorkerThreads();
+    const auto stride = (static_cast<size_t>(access.byteCount()) + 15) / 16 * 16;
+    const size_t slotBytes = stride * static_cast<size_t>(bandRows);
+    const auto slots = static_cast<int32_t>(std::min<int64_t>({int64_t{workers} * 2, bands,
+                                                               static_cast<int64_t>(kMaxBandBytes / slotBytes)}));
+    if (workers <= 1 || slots <= 1) return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [](int32_t) {});
+
+    Block<uint8_t> storage;
+    Block<int32_t> firstRow, rowCount;
+    Block<int64_t> marks;
+    if (!storage.Allocate(slotBytes * static_cast<size_t>(slots), FX_HERE) ||
+        !firstRow.Allocate(static_cast<size_t>(slots), FX_HERE) ||
+        !rowCount.Allocate(static_cast<size_t>(slots), FX_HERE) || !marks.Allocate(static_cast<size_t>(slots), FX_HERE))
+        return RC_OUT_OF_MEMORY;
+    BandJob<Mode, S, T> job{&rect, &g, &cells, storage.get(), slotBytes, stride, slots, access.pixelStep(),
+                            firstRow.get(), rowCount.get()};
+    plat::TaskRun run(&BandJob<Mode, S, T>::Run, &job, workers - 1, slots, marks.get());
+    int64_t band = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++band) {
+        const auto slot = static_cast<size_t>(band % slots);
+        if (band >= slots) run.Wait(band - slots); // the slot's previous band is done with it
+        const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
+        firstRow[slot] = y;
+        int32_t n = 0;
+        for (; y < rect.bottom && static_cast<uint64_t>((y - rect.top) / g.cellHeight) == r; ++y, ++n) {
+            if (n == bandRows) std::abort(); // a band deeper than its slot: the count above is wrong
+            uint8_t *row = storage.get() + slot * slotBytes + static_cast<size_t>(n) * stride;
+            if (int rc = PlatRowGet(access.context(), row, y, 0, 0); rc != RC_SUCCESS) return rc;
+        }
+        rowCount[slot] = n;
+        run.Publish(band + 1);
+    }
+    for (int64_t b = std::max<int64_t>(band - slots, 0); b < band; ++b) run.Wait(b);
+    return RC_SUCCESS;
+}
+
+template <uint32_t Mode, int32_t S, class T>
+int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    return g.polar ? PolarFirstPass<Mode, S, T>(access, buffer, rect, g, cells)
+                   : RectFirstPass<Mode, S, T>(access, buffer, rect, g, cells);
 }
 
 template <int32_t S>
