@@ -42,70 +42,25 @@ void FragmentRow(const T *a, const T *b, T *out, const RECT &rect, int64_t d, in
 }
 
 // What a row needs: the rows in memory (read only) and the arithmetic.
-struct FragmentJob {
+struct FragmentRows {
     const RowArray *rows;
     RECT rect;
     int64_t d;
     int32_t step;
-    bool deep;
     size_t rowBytes;
     double t;
-    uint8_t *const *outs; // one per slot
-    int32_t slots;
 
     // Output row k into out: the row itself, then its samples 0..2.
-    void Row(int32_t k, uint8_t *out) const {
+    template <class T>
+    void Row(int32_t k, T *out) const {
         const int32_t height = rows->count();
-        const uint8_t *a = (*rows)[static_cast<int32_t>(std::clamp<int64_t>(k + d, 0, height - 1))];
-        const uint8_t *b = (*rows)[static_cast<int32_t>(std::clamp<int64_t>(k - d, 0, height - 1))];
+        const auto *a = reinterpret_cast<const T *>((*rows)[static_cast<int32_t>(std::clamp<int64_t>(k + d, 0, height - 1))]);
+        const auto *b = reinterpret_cast<const T *>((*rows)[static_cast<int32_t>(std::clamp<int64_t>(k - d, 0, height - 1))]);
         std::memcpy(out, (*rows)[k], rowBytes);
-        if (deep) {
-            const auto *a16 = reinterpret_cast<const uint16_t *>(a), *b16 = reinterpret_cast<const uint16_t *>(b);
-            auto *o16 = reinterpret_cast<uint16_t *>(out);
-            if (step == 1) FragmentRow<1>(a16, b16, o16, rect, d, step, t);
-            else FragmentRow<3>(a16, b16, o16, rect, d, step, t);
-        } else if (step == 1) {
-            FragmentRow<1>(a, b, out, rect, d, step, t);
-        } else {
-            FragmentRow<3>(a, b, out, rect, d, step, t);
-        }
-    }
-    static void Run(void *context, int64_t task) {
-        const auto &job = *static_cast<const FragmentJob *>(context);
-        job.Row(static_cast<int32_t>(task), job.outs[static_cast<size_t>(task % job.slots)]);
+        if (step == 1) FragmentRow<1>(a, b, out, rect, d, step, t);
+        else FragmentRow<3>(a, b, out, rect, d, step, t);
     }
 };
-
-// Output rows depend only on the rows in memory: with workers they are
-// computed in slots ahead of the puts, which stay in order on this thread.
-int PutRows(const RowAccess &access, FragmentJob &job, uint8_t *out) {
-    const int32_t height = job.rows->count();
-    const int32_t slots = RowSlots(job.rect);
-    if (slots <= 1) {
-        for (int32_t k = 0; k < height; ++k) {
-            job.Row(k, out);
-            if (int r = PlatRowPut(access.context(), out, job.rect.top + k, 0, 0); r != RC_SUCCESS) return r;
-        }
-        return RC_SUCCESS;
-    }
-    BlockTable outs;
-    if (int rc = outs.Allocate(static_cast<size_t>(slots), job.rowBytes, FX_HERE, BlockTable::Fill::Uncleared);
-        rc != RC_SUCCESS)
-        return rc;
-    Block<int64_t> marks;
-    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
-    job.outs = outs.rows();
-    job.slots = slots;
-    plat::TaskRun run(&FragmentJob::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
-    for (int32_t k = 0; k < height; ++k) {
-        run.Publish(std::min<int64_t>(int64_t{k} + slots, height));
-        run.Wait(k);
-        if (int r = PlatRowPut(access.context(), outs[static_cast<size_t>(k % slots)], job.rect.top + k, 0, 0);
-            r != RC_SUCCESS)
-            return r;
-    }
-    return RC_SUCCESS;
-}
 
 int Fragment(BitmapRecord *bitmap, int32_t offset, uint32_t strength) {
     RowAccess access;
@@ -122,9 +77,13 @@ int Fragment(BitmapRecord *bitmap, int32_t offset, uint32_t strength) {
     if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     // Indices clamped at both ends: a negative offset takes the same four
     // neighbours as its magnitude.
-    FragmentJob job{&rows, rect, offset, access.pixelStep(), access.bitsPerSample() == 16,
-                    static_cast<size_t>(access.byteCount()), strength / 200.0, nullptr, 1};
-    if (int r = PutRows(access, job, out.get()); r != RC_SUCCESS) return r;
+    const FragmentRows make{&rows, rect, offset, access.pixelStep(), static_cast<size_t>(access.byteCount()),
+                            strength / 200.0};
+    // An output row reads only the rows in memory: computed on workers.
+    if (int r = PutRowsOnWorkers(access, out.get(), make.rowBytes, rect, RowSlots(rect),
+                                 [&](auto *row, int32_t y) { make.Row(y - rect.top, row); });
+        r != RC_SUCCESS)
+        return r;
     out.Reset();
     rows.Reset();
     access.End();
