@@ -50,8 +50,22 @@ class BlockWalk {
 };
 
 // Every row of the rectangle takes its pixels from the same source columns.
+// The pixel size is a constant for the usual steps, so each copy is a move
+// rather than a call.
+template <int32_t Step, class T>
+void GlassRowOf(T *out, const T *src, const int64_t *columns, const RECT &rect) {
+    for (int32_t i = rect.left; i < rect.right; ++i)
+        std::memcpy(out + static_cast<ptrdiff_t>(i) * Step, src + columns[i - rect.left] * Step, sizeof(T) * Step);
+}
+
 template <class T>
 void GlassRow(T *out, const T *src, int32_t step, const int64_t *columns, const RECT &rect) {
+    switch (step) {
+    case 1: return GlassRowOf<1>(out, src, columns, rect);
+    case 3: return GlassRowOf<3>(out, src, columns, rect);
+    case 4: return GlassRowOf<4>(out, src, columns, rect);
+    default: break;
+    }
     const auto bytes = sizeof(T) * static_cast<size_t>(step);
     for (int32_t i = rect.left; i < rect.right; ++i)
         std::memcpy(out + static_cast<ptrdiff_t>(i) * step, src + columns[i - rect.left] * step, bytes);
