@@ -14,20 +14,53 @@ constexpr uint32_t kMaxStrength = 100;
 
 // One output row from rows A (k + d) and B (k - d): P = trunc(t (A[xl] +
 // B[xr])), Q = trunc(t (A[xr] + B[xl])), the sample (P + Q) >> 1. Samples
-// 0..2 of a four-sample pixel; the fourth keeps the row's own.
-template <class T>
-void FragmentRow(const T *a, const T *b, T *out, const RECT &rect, int64_t d, int32_t step, double t) {
-    const int32_t samples = std::min(step, 3);
-    for (int32_t x = rect.left; x < rect.right; ++x) {
-        const auto xl = static_cast<int32_t>(std::clamp<int64_t>(x - d, rect.left, rect.right - 1));
-        const auto xr = static_cast<int32_t>(std::clamp<int64_t>(x + d, rect.left, rect.right - 1));
-        for (int32_t s = 0; s < samples; ++s) {
-            const auto p = static_cast<int64_t>(t * (a[xl * step + s] + b[xr * step + s]));
-            const auto q = static_cast<int64_t>(t * (a[xr * step + s] + b[xl * step + s]));
-            out[x * step + s] = static_cast<T>((p + q) >> 1);
-        }
+// 0..2 of a four-sample pixel; the fourth keeps the row's own. Pixels whose
+// neighbours lie inside the row skip the clamping.
+template <int32_t S, class T>
+void FragmentPixel(const T *a, const T *b, T *out, int32_t x, int32_t xl, int32_t xr, int32_t step, double t) {
+    for (int32_t s = 0; s < S; ++s) {
+        const auto p = static_cast<int64_t>(t * (a[xl * step + s] + b[xr * step + s]));
+        const auto q = static_cast<int64_t>(t * (a[xr * step + s] + b[xl * step + s]));
+        out[x * step + s] = static_cast<T>((p + q) >> 1);
     }
 }
+
+template <int32_t S, class T>
+void FragmentRow(const T *a, const T *b, T *out, const RECT &rect, int64_t d, int32_t step, double t) {
+    const int64_t reach = d < 0 ? -d : d;
+    const int64_t innerFrom = std::min<int64_t>(rect.left + reach, rect.right);
+    const int64_t innerTo = std::max<int64_t>(rect.right - reach, innerFrom);
+    const auto clamped = [&](int32_t x) {
+        const auto xl = static_cast<int32_t>(std::clamp<int64_t>(x - d, rect.left, rect.right - 1));
+        const auto xr = static_cast<int32_t>(std::clamp<int64_t>(x + d, rect.left, rect.right - 1));
+        FragmentPixel<S>(a, b, out, x, xl, xr, step, t);
+    };
+    for (int32_t x = rect.left; x < innerFrom; ++x) clamped(x);
+    const auto dd = static_cast<int32_t>(d);
+    for (auto x = static_cast<int32_t>(innerFrom); x < innerTo; ++x) FragmentPixel<S>(a, b, out, x, x - dd, x + dd, step, t);
+    for (auto x = static_cast<int32_t>(innerTo); x < rect.right; ++x) clamped(x);
+}
+
+// What a row needs: the rows in memory (read only) and the arithmetic.
+struct FragmentRows {
+    const RowArray *rows;
+    RECT rect;
+    int64_t d;
+    int32_t step;
+    size_t rowBytes;
+    double t;
+
+    // Output row k into out: the row itself, then its samples 0..2.
+    template <class T>
+    void Row(int32_t k, T *out) const {
+        const int32_t height = rows->count();
+        const auto *a = reinterpret_cast<const T *>((*rows)[static_cast<int32_t>(std::clamp<int64_t>(k + d, 0, height - 1))]);
+        const auto *b = reinterpret_cast<const T *>((*rows)[static_cast<int32_t>(std::clamp<int64_t>(k - d, 0, height - 1))]);
+        std::memcpy(out, (*rows)[k], rowBytes);
+        if (step == 1) FragmentRow<1>(a, b, out, rect, d, step, t);
+        else FragmentRow<3>(a, b, out, rect, d, step, t);
+    }
+};
 
 int Fragment(BitmapRecord *bitmap, int32_t offset, uint32_t strength) {
     RowAccess access;
@@ -42,22 +75,15 @@ int Fragment(BitmapRecord *bitmap, int32_t offset, uint32_t strength) {
     if (int r = ReadRowArray(&rows, access.context(), rect); r != RC_SUCCESS) return r;
     Block<uint8_t> out;
     if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
-    const int32_t height = rect.bottom - rect.top;
-    const double t = strength / 200.0;
     // Indices clamped at both ends: a negative offset takes the same four
     // neighbours as its magnitude.
-    const int64_t d = offset;
-    for (int32_t k = 0; k < height; ++k) {
-        const uint8_t *a = rows[static_cast<int32_t>(std::clamp<int64_t>(k + d, 0, height - 1))];
-        const uint8_t *b = rows[static_cast<int32_t>(std::clamp<int64_t>(k - d, 0, height - 1))];
-        std::memcpy(out.get(), rows[k], static_cast<size_t>(access.byteCount()));
-        if (access.bitsPerSample() == 16)
-            FragmentRow(reinterpret_cast<const uint16_t *>(a), reinterpret_cast<const uint16_t *>(b),
-                        reinterpret_cast<uint16_t *>(out.get()), rect, d, access.pixelStep(), t);
-        else
-            FragmentRow(a, b, out.get(), rect, d, access.pixelStep(), t);
-        if (int r = PlatRowPut(access.context(), out.get(), rect.top + k, 0, 0); r != RC_SUCCESS) return r;
-    }
+    const FragmentRows make{&rows, rect, offset, access.pixelStep(), static_cast<size_t>(access.byteCount()),
+                            strength / 200.0};
+    // An output row reads only the rows in memory: computed on workers.
+    if (int r = PutRowsOnWorkers(access, out.get(), make.rowBytes, rect, RowSlots(rect),
+                                 [&](auto *row, int32_t y) { make.Row(y - rect.top, row); });
+        r != RC_SUCCESS)
+        return r;
     out.Reset();
     rows.Reset();
     access.End();

@@ -215,14 +215,15 @@ class RowWindow {
     // draw random numbers.
     // routine(out, y, view) or routine(out, y, view, slot), slot < slots
     // naming the buffer the row is computed in (and any scratch the caller
-    // keeps per slot); slots comes from RowSlots(rect).
+    // keeps per slot); slots comes from RowSlots(rect). Rows above `lowest`
+    // are read as row `lowest`, as in Walk.
     template <class Routine>
     int WalkOnWorkers(const RowAccess &access, void *out, size_t outBytes, const RECT &rect, int32_t bitmapHeight,
-                      int32_t slots, Routine &&routine) {
+                      int32_t slots, Routine &&routine, int32_t lowest = 0) {
         if (slots <= 1)
-            return Walk(access, out, rect, bitmapHeight, [&](auto *row, int32_t y, uint8_t *const *view) {
-                Call(routine, row, y, view, 0);
-            });
+            return Walk(
+                access, out, rect, bitmapHeight,
+                [&](auto *row, int32_t y, uint8_t *const *view) { Call(routine, row, y, view, 0); }, lowest);
         const RowContext ctx = access.context();
         const int32_t ringRows = count_ + slots - 1;
         BlockTable more, outs;
@@ -268,7 +269,8 @@ class RowWindow {
             for (; got < total && got - put < slots; ++got) {
                 for (; read < got + count_; ++read) {
                     const int64_t s = first + read;
-                    const auto source = static_cast<int32_t>(s < 0 ? 0 : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s));
+                    const auto source =
+                        static_cast<int32_t>(s < lowest ? lowest : (s > bitmapHeight - 1 ? bitmapHeight - 1 : s));
                     const int rc = PlatRowGet(ctx, ring[static_cast<size_t>(read % ringRows)], source, 0, 0);
                     if (rc != RC_SUCCESS) return rc;
                 }

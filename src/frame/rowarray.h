@@ -1,6 +1,9 @@
 // The one row table of the library: every row of a rectangle held in memory,
-// entry i being bitmap row rect.top + i, each row its own block. The warps
-// sample from it, the tile effects cut it up and paste it back.
+// entry i being bitmap row rect.top + i. The rows lie in one block (a
+// rectangle's worth of rows in thousands of small blocks makes the heap grow
+// and shrink on every call; one large block is kept by the allocator for the
+// next call). The warps sample from it, the tile effects cut it up and paste
+// it back.
 #pragma once
 
 #include <cstddef>
@@ -24,18 +27,23 @@ class RowArray {
     // it with its status (the rows stay allocated until the table goes).
     int Read(RowContext context);
     int Read(const RowAccess &access) { return Read(access.context()); }
-    void Reset() { rows_.Reset(); }
+    void Reset();
+    ~RowArray() { Reset(); }
 
-    uint8_t *const *rows() const { return rows_.rows(); }
-    uint8_t **rows() { return rows_.rows(); }
-    uint8_t *operator[](int32_t i) const { return rows_[static_cast<size_t>(i)]; }
-    int32_t count() const { return static_cast<int32_t>(rows_.size()); }
+    uint8_t *const *rows() const { return table_.get(); }
+    uint8_t **rows() { return table_.get(); }
+    uint8_t *operator[](int32_t i) const { return table_[static_cast<size_t>(i)]; }
+    int32_t count() const { return count_; }
     int32_t top() const { return top_; }
 
   private:
     friend int ReadRowArray(RowArray *out, RowContext context, const RECT &rect);
+    int Make(size_t count, size_t rowBytes, bool cleared);
 
-    BlockTable rows_;
+    Block<uint8_t *> table_;
+    Block<uint8_t> storage_;
+    int32_t count_ = 0;
+    size_t stride_ = 0;
     int32_t top_ = 0;
 };
 

@@ -201,6 +201,46 @@ int DriveTasksOnWorkers(int64_t total, int32_t slots, Fetch &&fetch, Compute &&c
     return RC_SUCCESS;
 }
 
+// Rows made from what the caller holds in memory, with no get: routine(row,
+// y) or routine(row, y, slot) fills the whole row (`bytes` long, as uint8_t*
+// or uint16_t* samples), which is then put, in ascending order. With
+// slots > 1 the rows are computed on the worker pool in slot buffers ahead of
+// the puts, under DriveRowsOnWorkers's rules for the routine; slots <= 1
+// makes each row in `buffer` in turn.
+template <class Routine>
+int PutRowsOnWorkers(const RowAccess &access, void *buffer, size_t bytes, const RECT &rect, int32_t slots,
+                     Routine &&routine) {
+    const bool deep = access.bitsPerSample() == 16;
+    if (slots <= 1) {
+        for (int32_t y = rect.top; y < rect.bottom;) {
+            if (deep) rows_detail::CallRoutine(routine, static_cast<uint16_t *>(buffer), y, int32_t{0});
+            else rows_detail::CallRoutine(routine, static_cast<uint8_t *>(buffer), y, int32_t{0});
+            const int rc = PlatRowPut(access.context(), buffer, y, 0, 0);
+            if (rc != RC_SUCCESS) return rc;
+            y += rc;
+        }
+        return RC_SUCCESS;
+    }
+    BlockTable rows;
+    if (int rc = rows.Allocate(static_cast<size_t>(slots), bytes, FX_HERE, BlockTable::Fill::Uncleared);
+        rc != RC_SUCCESS)
+        return rc;
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    using Job = rows_detail::SlotJob<std::remove_reference_t<Routine>>;
+    Job job{rows.rows(), slots, rect.top, deep, &routine};
+    const int64_t total = int64_t{rect.bottom} - rect.top;
+    plat::TaskRun run(&Job::Run, &job, plat::WorkerThreads() - 1, slots, marks.get());
+    for (int64_t put = 0; put < total; ++put) {
+        run.Publish(std::min(put + slots, total));
+        run.Wait(put);
+        const int rc = PlatRowPut(access.context(), rows[static_cast<size_t>(put % slots)],
+                                  static_cast<int32_t>(rect.top + put), 0, 0);
+        if (rc != RC_SUCCESS) return rc;
+    }
+    return RC_SUCCESS;
+}
+
 // Slots for `total` tasks, as RowSlots for as many rows (on at most
 // `threads` threads).
 inline int32_t TaskSlots(int64_t total, int32_t threads = INT32_MAX) {

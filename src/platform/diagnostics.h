@@ -30,6 +30,12 @@ void ResetCalls();
 // start) leaves them as they come.
 void SetFreshBlockPattern(int value);
 
+// Large blocks released on a host thread are kept for its next request of a
+// fitting size (and freed when the thread ends); they are not outstanding.
+// Blocks kept now by all threads, and freeing those of the calling thread.
+int64_t KeptBlocks();
+void ReleaseKeptBlocks();
+
 // Times PlatSignalUnchanged was called on this thread.
 int64_t UnchangedSignals();
 

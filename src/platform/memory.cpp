@@ -1,6 +1,7 @@
 // Memory blocks with a per-thread account and the allocation fault switch.
 #include "platform/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,13 +20,15 @@
 namespace fx {
 namespace {
 
-// Each block carries its size in front so the account can count bytes.
+// Each block carries its size in front so the account can count bytes, and
+// what it really holds (a kept block may serve a smaller request).
 struct alignas(16) BlockHeader {
     size_t bytes;
+    size_t capacity;
     uint64_t magic;
+    uint64_t mapped;
 };
 constexpr uint64_t kBlockMagic = 0x66784d656d426c6bULL;
-constexpr uint64_t kMappedMagic = 0x66784d6170426c6bULL;
 constexpr size_t kMappedFrom = size_t{8} << 20;
 // A block being grown moves onto mapped pages much sooner: from there on
 // growth moves pages instead of copying them, so the one copy made, and
@@ -77,26 +80,117 @@ namespace plat {
 
 namespace {
 
+void FreeBlock(BlockHeader *header) {
+#if defined(FX_MAPPED_BLOCKS)
+    if (header->mapped != 0) {
+        munmap(header, sizeof(BlockHeader) + header->capacity);
+        return;
+    }
+#endif
+    std::free(header);
+}
+
+// The last large blocks a host thread released, kept for its next request
+// of a fitting size: a working copy of the whole image made per call
+// otherwise pays for fresh pages every time. The cache lies beneath the
+// account and the fault switch (a request it serves counts and can fail as
+// any other; a kept block is not outstanding). Worker threads neither
+// allocate nor keep what they release.
+constexpr size_t kKeptFrom = kMappedFrom;
+constexpr size_t kKeptBytes = size_t{256} << 20; // a thread's whole cache
+constexpr int kKeptSlots = 2;
+
+struct BlockCache {
+    BlockHeader *slots[kKeptSlots] = {}; // [0] the latest released
+    size_t bytes = 0;
+    bool closed = false; // the thread is ending: blocks go back at once
+};
+// Plain data, so that it stays usable while other thread-exit code runs;
+// the closer below empties it.
+thread_local BlockCache t_cache;
+std::atomic<int64_t> g_keptBlocks{0};
+
+void DropKept(int from) {
+    for (int i = from; i < kKeptSlots; ++i) {
+        if (BlockHeader *h = t_cache.slots[i]) {
+            t_cache.slots[i] = nullptr;
+            t_cache.bytes -= h->capacity;
+            g_keptBlocks.fetch_sub(1, std::memory_order_relaxed);
+            FreeBlock(h);
+        }
+    }
+}
+
+struct CacheCloser {
+    CacheCloser() = default;
+    CacheCloser(const CacheCloser &) = delete;
+    CacheCloser &operator=(const CacheCloser &) = delete;
+    ~CacheCloser() {
+        t_cache.closed = true;
+        DropKept(0);
+    }
+    // Touching the closer registers its destructor for this thread's exit.
+    void Arm() { armed = true; }
+    bool armed = false;
+};
+thread_local CacheCloser t_cacheCloser;
+
+// A kept block of at least `bytes` and at most half as much again, the
+// smallest such; null when none fits.
+BlockHeader *TakeKept(size_t bytes) {
+    if (bytes < kKeptFrom || t_cache.bytes == 0) return nullptr;
+    int best = -1;
+    for (int i = 0; i < kKeptSlots; ++i) {
+        const BlockHeader *h = t_cache.slots[i];
+        if (h == nullptr || h->capacity < bytes || h->capacity - bytes > bytes / 2) continue;
+        if (best < 0 || h->capacity < t_cache.slots[best]->capacity) best = i;
+    }
+    if (best < 0) return nullptr;
+    BlockHeader *h = t_cache.slots[best];
+    for (int i = best; i + 1 < kKeptSlots; ++i) t_cache.slots[i] = t_cache.slots[i + 1];
+    t_cache.slots[kKeptSlots - 1] = nullptr;
+    t_cache.bytes -= h->capacity;
+    g_keptBlocks.fetch_sub(1, std::memory_order_relaxed);
+    return h;
+}
+
+// Keeps a released block when it is large and this is a host thread that
+// is not ending; the oldest kept blocks go to stay within the bounds.
+bool Keep(BlockHeader *h) {
+    if (h->capacity < kKeptFrom || h->capacity > kKeptBytes || t_cache.closed || OnWorkerThread()) return false;
+    t_cacheCloser.Arm();
+    DropKept(kKeptSlots - 1);
+    for (int i = kKeptSlots - 1; i > 0; --i) t_cache.slots[i] = t_cache.slots[i - 1];
+    t_cache.slots[0] = h;
+    t_cache.bytes += h->capacity;
+    g_keptBlocks.fetch_add(1, std::memory_order_relaxed);
+    for (int i = kKeptSlots - 1; i > 0 && t_cache.bytes > kKeptBytes; --i) DropKept(i);
+    return true;
+}
+
 void *AllocateBlock(size_t bytes, bool zeroed) {
     if (bytes > kMaxBlock) return nullptr;
     const bool patterned = !zeroed && t_freshPattern >= 0;
     if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
-    BlockHeader *header = nullptr;
+    BlockHeader *header = TakeKept(bytes);
 #if defined(FX_MAPPED_BLOCKS)
-    if (bytes >= kMappedFrom) {
+    if (header == nullptr && bytes >= kMappedFrom) {
         void *p = mmap(nullptr, sizeof(BlockHeader) + bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return nullptr;
         madvise(p, sizeof(BlockHeader) + bytes, MADV_HUGEPAGE);
         header = static_cast<BlockHeader *>(p);
-        header->magic = kMappedMagic;
+        header->capacity = bytes;
+        header->mapped = 1;
         zeroed = false; // fresh pages are zero already
     }
 #endif
     if (header == nullptr) {
         header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + bytes));
         if (header == nullptr) return nullptr;
-        header->magic = kBlockMagic;
+        header->capacity = bytes;
+        header->mapped = 0;
     }
+    header->magic = kBlockMagic;
     header->bytes = bytes;
     t_account.blocks += 1;
     t_account.bytes += static_cast<int64_t>(bytes);
@@ -115,18 +209,11 @@ void *AllocateZeroed(size_t bytes) { return AllocateBlock(bytes, true); }
 void Release(void *block) {
     if (block == nullptr) return;
     auto *header = static_cast<BlockHeader *>(block) - 1;
-    const uint64_t magic = header->magic;
-    if (magic != kBlockMagic && magic != kMappedMagic) std::abort(); // not ours, or freed twice
+    if (header->magic != kBlockMagic) std::abort(); // not ours, or freed twice
     header->magic = 0;
     t_account.blocks -= 1;
     t_account.bytes -= static_cast<int64_t>(header->bytes);
-#if defined(FX_MAPPED_BLOCKS)
-    if (magic == kMappedMagic) {
-        munmap(header, sizeof(BlockHeader) + header->bytes);
-        return;
-    }
-#endif
-    std::free(header);
+    if (!Keep(header)) FreeBlock(header);
 }
 
 void *Resize(void *block, size_t bytes) {
@@ -173,6 +260,14 @@ size_t BlockBytes(const void *block) {
 }
 
 } // namespace plat
+
+namespace diag {
+
+int64_t KeptBlocks() { return plat::g_keptBlocks.load(std::memory_order_relaxed); }
+
+void ReleaseKeptBlocks() { plat::DropKept(0); }
+
+} // namespace diag
 } // namespace fx
 
 using namespace fx;

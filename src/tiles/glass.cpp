@@ -49,16 +49,26 @@ class BlockWalk {
     double source_ = 0;
 };
 
+// Every row of the rectangle takes its pixels from the same source columns.
+// The pixel size is a constant for the usual steps, so each copy is a move
+// rather than a call.
+template <int32_t Step, class T>
+void GlassRowOf(T *out, const T *src, const int64_t *columns, const RECT &rect) {
+    for (int32_t i = rect.left; i < rect.right; ++i)
+        std::memcpy(out + static_cast<ptrdiff_t>(i) * Step, src + columns[i - rect.left] * Step, sizeof(T) * Step);
+}
+
 template <class T>
-void GlassRow(T *out, const T *src, int32_t step, double cellW, const RECT &rect) {
-    BlockWalk walk(rect.left, cellW);
-    for (int32_t i = rect.left; i < rect.right; ++i) {
-        walk.Cross(i);
-        const double m = walk.source();
-        const int64_t column = m < rect.left ? rect.left : m >= rect.right ? i : static_cast<int64_t>(m);
-        std::memcpy(out + static_cast<ptrdiff_t>(i) * step, src + column * step, sizeof(T) * static_cast<size_t>(step));
-        walk.Step();
+void GlassRow(T *out, const T *src, int32_t step, const int64_t *columns, const RECT &rect) {
+    switch (step) {
+    case 1: return GlassRowOf<1>(out, src, columns, rect);
+    case 3: return GlassRowOf<3>(out, src, columns, rect);
+    case 4: return GlassRowOf<4>(out, src, columns, rect);
+    default: break;
     }
+    const auto bytes = sizeof(T) * static_cast<size_t>(step);
+    for (int32_t i = rect.left; i < rect.right; ++i)
+        std::memcpy(out + static_cast<ptrdiff_t>(i) * step, src + columns[i - rect.left] * step, bytes);
 }
 
 int Glass(BitmapRecord *bitmap, const RECT &rect, double cellW, double cellH) {
@@ -71,21 +81,39 @@ int Glass(BitmapRecord *bitmap, const RECT &rect, double cellW, double cellH) {
     Block<uint8_t> out;
     if (!out.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
     std::memset(out.get(), 0, static_cast<size_t>(access.byteCount()));
+
+    // The two walks carry their fractions from one position to the next, so
+    // they run here in turn; the rows then only read the tables and their
+    // view, and go to workers.
+    const auto W = static_cast<size_t>(rect.right - rect.left), H = static_cast<size_t>(rect.bottom - rect.top);
+    Block<int64_t> columns, viewRows;
+    if (!columns.Allocate(std::max<size_t>(W, 1), FX_HERE) || !viewRows.Allocate(std::max<size_t>(H, 1), FX_HERE))
+        return RC_OUT_OF_MEMORY;
+    BlockWalk across(rect.left, cellW);
+    for (int32_t i = rect.left; i < rect.right; ++i) {
+        across.Cross(i);
+        const double m = across.source();
+        columns[static_cast<size_t>(i - rect.left)] =
+            m < rect.left ? rect.left : m >= rect.right ? i : static_cast<int64_t>(m);
+        across.Step();
+    }
+    const int32_t half = window.half();
+    BlockWalk down(rect.top, cellH);
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const double srcY = down.source();
+        viewRows[static_cast<size_t>(y - rect.top)] =
+            srcY < rect.bottom ? std::clamp<int64_t>(static_cast<int64_t>(srcY) - y + half, 0, 2 * half) : half;
+        down.Step();
+        down.Cross(y + 1);
+    }
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
 
-    BlockWalk down(rect.top, cellH);
-    const int32_t half = window.half();
-    return window.Walk(
-        access, out.get(), rect, bitmap->height,
+    return window.WalkOnWorkers(
+        access, out.get(), static_cast<size_t>(access.byteCount()), rect, bitmap->height, RowSlots(rect),
         [&](auto *row, int32_t y, uint8_t *const *view) {
             using T = std::remove_pointer_t<decltype(row)>;
-            const double srcY = down.source();
-            const int64_t k = srcY < rect.bottom ? std::clamp<int64_t>(static_cast<int64_t>(srcY) - y + half, 0, 2 * half)
-                                                 : half;
-            GlassRow(row, reinterpret_cast<const T *>(view[k]), step, cellW, rect);
-            // The row's put follows; the source moves on for the next row.
-            down.Step();
-            down.Cross(y + 1);
+            const int64_t k = viewRows[static_cast<size_t>(y - rect.top)];
+            GlassRow(row, reinterpret_cast<const T *>(view[k]), step, columns.get(), rect);
         },
         rect.top);
 }

@@ -5,6 +5,7 @@
 // once to write the mix; it is never held in memory.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -53,16 +54,23 @@ class Cells {
         return RC_SUCCESS;
     }
 
-    template <class T>
-    void Fold(uint32_t cell, const T *pixel) {
-        uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
-        for (int32_t s = 0; s < samples_; ++s) {
-            const uint64_t v = pixel[s];
-            if (mode_ == PIXELATE_MAX) acc[s] = std::max(acc[s], v);
-            else if (mode_ == PIXELATE_MIN) acc[s] = std::min(acc[s], v);
-            else acc[s] += v;
-        }
-        if (mode_ == PIXELATE_AVERAGE) ++counts_[cell];
+    // Folds n pixels of one cell, `step` samples apart: the run's maximum,
+    // minimum or sum gathered in registers first (the same integers as
+    // folding one pixel at a time).
+    template <uint32_t Mode, int32_t S, class T>
+    void FoldRun(uint32_t cell, const T *pixel, int32_t n, int32_t step) {
+        uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * S;
+        uint64_t a[S];
+        for (int32_t s = 0; s < S; ++s) a[s] = acc[s];
+        for (int32_t k = 0; k < n; ++k, pixel += step)
+            for (int32_t s = 0; s < S; ++s) {
+                const uint64_t v = pixel[s];
+                if constexpr (Mode == PIXELATE_MAX) a[s] = std::max(a[s], v);
+                else if constexpr (Mode == PIXELATE_MIN) a[s] = std::min(a[s], v);
+                else a[s] += v;
+            }
+        for (int32_t s = 0; s < S; ++s) acc[s] = a[s];
+        if constexpr (Mode == PIXELATE_AVERAGE) counts_[cell] += static_cast<uint64_t>(n);
     }
 
     // Sums become averages (a cell without pixels holds 0).
@@ -75,16 +83,30 @@ class Cells {
             }
     }
 
-    template <class T>
-    void Mix(uint32_t cell, T *pixel, uint32_t opacity) const {
-        const uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * static_cast<size_t>(samples_);
-        for (int32_t s = 0; s < samples_; ++s) {
-            const uint64_t v = ((100 - opacity) * uint64_t{pixel[s]} + opacity * acc[s]) / 100;
-            pixel[s] = static_cast<T>(std::min<uint64_t>(v, SampleTraits<T>::kMax));
+    // Mixes n pixels of one cell with its value. The cell's share is the
+    // same for the whole run; at full opacity a pixel takes the value.
+    template <int32_t S, class T>
+    void MixRun(uint32_t cell, T *pixel, int32_t n, int32_t step, uint32_t opacity) const {
+        const uint64_t *acc = sums_.get() + static_cast<size_t>(cell) * S;
+        constexpr uint64_t kMax = SampleTraits<T>::kMax;
+        if (opacity == 100) {
+            T value[S];
+            for (int32_t s = 0; s < S; ++s) value[s] = static_cast<T>(std::min(acc[s], kMax));
+            for (int32_t k = 0; k < n; ++k, pixel += step)
+                for (int32_t s = 0; s < S; ++s) pixel[s] = value[s];
+            return;
         }
+        uint64_t share[S];
+        for (int32_t s = 0; s < S; ++s) share[s] = opacity * acc[s];
+        const uint64_t own = 100 - opacity;
+        for (int32_t k = 0; k < n; ++k, pixel += step)
+            for (int32_t s = 0; s < S; ++s)
+                pixel[s] = static_cast<T>(std::min<uint64_t>((own * pixel[s] + share[s]) / 100, kMax));
     }
 
     uint32_t *map() const { return map_.get(); }
+    int32_t samples() const { return samples_; }
+    uint32_t mode() const { return mode_; }
 
   private:
     Block<uint64_t> sums_, counts_;
@@ -105,14 +127,9 @@ struct Layout {
     POINT centre{};
 };
 
-// The cell numbers of row y of the rectangle into `cells` (W entries).
-void RowCells(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map, uint32_t *cells) {
+// The polar cell numbers of row y of the rectangle into `cells` (W entries).
+void PolarRowCells(const Layout &g, const RECT &rect, int32_t y, uint32_t *cells) {
     const int32_t W = rect.right - rect.left;
-    if (!g.polar) {
-        const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
-        for (int32_t i = 0; i < W; ++i) cells[i] = static_cast<uint32_t>(r * g.columns + map[i]);
-        return;
-    }
     for (int32_t i = 0; i < W; ++i) {
         const double dx = rect.left + i - g.centre.x, dy = y - g.centre.y;
         const double rho = std::sqrt(dy * dy + dx * dx);
@@ -125,45 +142,197 @@ void RowCells(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map,
     }
 }
 
-template <class T>
-int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+// Calls op(cell, first pixel index, count) for each run of equal cell
+// numbers base + cells[i] along a row of W pixels.
+template <class Op>
+void ForRuns(const uint32_t *cells, uint32_t base, int32_t W, Op &&op) {
+    for (int32_t i = 0; i < W;) {
+        const uint32_t c = cells[i];
+        int32_t j = i + 1;
+        while (j < W && cells[j] == c) ++j;
+        op(base + c, i, j - i);
+        i = j;
+    }
+}
+
+// Where row y's cell numbers come from: the polar map's row, or the column
+// map with the row's cell row as base.
+struct RowCells {
+    const uint32_t *cells;
+    uint32_t base;
+};
+
+RowCells CellsOfRow(const Layout &g, const RECT &rect, int32_t y, const uint32_t *map) {
+    const int32_t W = rect.right - rect.left;
+    if (g.polar) return {map + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W), 0};
+    const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
+    return {map, static_cast<uint32_t>(r * g.columns)};
+}
+
+// Folds rows rect.top .. bottom - 1 as the calling thread gets them;
+// before(y) runs ahead of row y's fold (the polar map's row must be there).
+template <uint32_t Mode, int32_t S, class T, class Before>
+int FoldRows(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells, Before &&before) {
     const int32_t W = rect.right - rect.left, step = access.pixelStep();
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        uint32_t *row = g.polar ? cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W)
-                                : cells.map() + W; // rectangular: scratch after the column map
-        RowCells(g, rect, y, cells.map(), row);
-        const T *pixel = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
-        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Fold(row[i], pixel);
+        before(y);
+        const RowCells row = CellsOfRow(g, rect, y, cells.map());
+        const T *pixels = static_cast<const T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
+        ForRuns(row.cells, row.base, W, [&](uint32_t cell, int32_t i, int32_t n) {
+            cells.FoldRun<Mode, S>(cell, pixels + static_cast<ptrdiff_t>(i) * step, n, step);
+        });
     }
     return RC_SUCCESS;
 }
 
-template <class T>
+// The polar map's rows, which depend on y alone, computed on workers ahead
+// of the fold; the fold itself adds into cells that span many rows and stays
+// on the calling thread.
+struct PolarMapJob {
+    const Layout *g;
+    const RECT *rect;
+    uint32_t *map;
+    size_t width;
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const PolarMapJob *>(context);
+        PolarRowCells(*job.g, *job.rect, static_cast<int32_t>(job.rect->top + task),
+                      job.map + static_cast<size_t>(task) * job.width);
+    }
+};
+
+template <uint32_t Mode, int32_t S, class T>
+int PolarFirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    const auto W = static_cast<size_t>(rect.right - rect.left);
+    const int32_t window = RowSlots(rect);
+    if (window <= 1)
+        return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [&](int32_t y) {
+            PolarRowCells(g, rect, y, cells.map() + static_cast<size_t>(y - rect.top) * W);
+        });
+    Block<int64_t> marks;
+    if (!marks.Allocate(static_cast<size_t>(window), FX_HERE)) return RC_OUT_OF_MEMORY;
+    PolarMapJob job{&g, &rect, cells.map(), W};
+    plat::TaskRun run(&PolarMapJob::Run, &job, plat::WorkerThreads() - 1, window, marks.get());
+    const int64_t height = int64_t{rect.bottom} - rect.top;
+    return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [&](int32_t y) {
+        const int64_t row = y - rect.top;
+        run.Publish(std::min(row + window, height));
+        run.Wait(row);
+    });
+}
+
+// Rectangular cells: the rows of one cell row (a band) fold into that cell
+// row's cells only, so bands can be folded on workers, each from rows the
+// calling thread got into the band's slot. Bands of a few rows each keep the
+// slots small; one band or a band too deep to hold is folded in turn.
+constexpr size_t kMaxBandBytes = size_t{64} << 20;
+
+template <uint32_t Mode, int32_t S, class T>
+struct BandJob {
+    const RECT *rect;
+    const Layout *g;
+    Cells *cells;
+    uint8_t *storage;
+    size_t slotBytes, stride;
+    int32_t slots, step;
+    int32_t *firstRow, *rowCount; // per slot
+    static void Run(void *context, int64_t task) {
+        const auto &job = *static_cast<const BandJob *>(context);
+        const auto slot = static_cast<size_t>(task % job.slots);
+        const int32_t W = job.rect->right - job.rect->left;
+        const uint8_t *rows = job.storage + slot * job.slotBytes;
+        for (int32_t k = 0; k < job.rowCount[slot]; ++k) {
+            const RowCells row = CellsOfRow(*job.g, *job.rect, job.firstRow[slot] + k, job.cells->map());
+            const T *pixels = reinterpret_cast<const T *>(rows + static_cast<size_t>(k) * job.stride) +
+                              static_cast<ptrdiff_t>(job.rect->left) * job.step;
+            ForRuns(row.cells, row.base, W, [&](uint32_t cell, int32_t i, int32_t n) {
+                job.cells->template FoldRun<Mode, S>(cell, pixels + static_cast<ptrdiff_t>(i) * job.step, n, job.step);
+            });
+        }
+    }
+};
+
+template <uint32_t Mode, int32_t S, class T>
+int RectFirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    const int32_t H = rect.bottom - rect.top;
+    const auto bandRows = static_cast<int32_t>(std::min<double>(std::ceil(g.cellHeight) + 1, H));
+    const int64_t bands = static_cast<int64_t>((H - 1) / g.cellHeight) + 1;
+    const int32_t workers = plat::WorkerThreads();
+    const auto stride = (static_cast<size_t>(access.byteCount()) + 15) / 16 * 16;
+    const size_t slotBytes = stride * static_cast<size_t>(bandRows);
+    const auto slots = static_cast<int32_t>(std::min<int64_t>({int64_t{workers} * 2, bands,
+                                                               static_cast<int64_t>(kMaxBandBytes / slotBytes)}));
+    if (workers <= 1 || slots <= 1) return FoldRows<Mode, S, T>(access, buffer, rect, g, cells, [](int32_t) {});
+
+    Block<uint8_t> storage;
+    Block<int32_t> firstRow, rowCount;
+    Block<int64_t> marks;
+    if (!storage.Allocate(slotBytes * static_cast<size_t>(slots), FX_HERE) ||
+        !firstRow.Allocate(static_cast<size_t>(slots), FX_HERE) ||
+        !rowCount.Allocate(static_cast<size_t>(slots), FX_HERE) || !marks.Allocate(static_cast<size_t>(slots), FX_HERE))
+        return RC_OUT_OF_MEMORY;
+    BandJob<Mode, S, T> job{&rect, &g, &cells, storage.get(), slotBytes, stride, slots, access.pixelStep(),
+                            firstRow.get(), rowCount.get()};
+    plat::TaskRun run(&BandJob<Mode, S, T>::Run, &job, workers - 1, slots, marks.get());
+    int64_t band = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++band) {
+        const auto slot = static_cast<size_t>(band % slots);
+        if (band >= slots) run.Wait(band - slots); // the slot's previous band is done with it
+        const auto r = static_cast<uint64_t>((y - rect.top) / g.cellHeight);
+        firstRow[slot] = y;
+        int32_t n = 0;
+        for (; y < rect.bottom && static_cast<uint64_t>((y - rect.top) / g.cellHeight) == r; ++y, ++n) {
+            if (n == bandRows) std::abort(); // a band deeper than its slot: the count above is wrong
+            uint8_t *row = storage.get() + slot * slotBytes + static_cast<size_t>(n) * stride;
+            if (int rc = PlatRowGet(access.context(), row, y, 0, 0); rc != RC_SUCCESS) return rc;
+        }
+        rowCount[slot] = n;
+        run.Publish(band + 1);
+    }
+    for (int64_t b = std::max<int64_t>(band - slots, 0); b < band; ++b) run.Wait(b);
+    return RC_SUCCESS;
+}
+
+template <uint32_t Mode, int32_t S, class T>
+int FirstPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, Cells &cells) {
+    return g.polar ? PolarFirstPass<Mode, S, T>(access, buffer, rect, g, cells)
+                   : RectFirstPass<Mode, S, T>(access, buffer, rect, g, cells);
+}
+
+template <int32_t S>
 int SecondPass(const RowAccess &access, void *buffer, const RECT &rect, const Layout &g, const Cells &cells,
                uint32_t opacity) {
     const int32_t W = rect.right - rect.left, step = access.pixelStep();
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        if (int rc = PlatRowGet(access.context(), buffer, y, 0, 0); rc != RC_SUCCESS) return rc;
-        const uint32_t *row = cells.map() + W;
-        if (g.polar) row = cells.map() + static_cast<size_t>(y - rect.top) * static_cast<size_t>(W);
-        else RowCells(g, rect, y, cells.map(), cells.map() + W);
-        T *pixel = static_cast<T *>(buffer) + static_cast<ptrdiff_t>(rect.left) * step;
-        for (int32_t i = 0; i < W; ++i, pixel += step) cells.Mix(row[i], pixel, opacity);
-        const int rc = PlatRowPut(access.context(), buffer, y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
-    return RC_SUCCESS;
+    // Rows only read the cells and the map: computed on workers when the
+    // calling thread has them.
+    return DriveRowsOnWorkers(access, buffer, static_cast<size_t>(access.byteCount()), rect,
+                              [&](auto *row, int32_t y) {
+                                  const RowCells cellsOfRow = CellsOfRow(g, rect, y, cells.map());
+                                  auto *pixels = row + static_cast<ptrdiff_t>(rect.left) * step;
+                                  ForRuns(cellsOfRow.cells, cellsOfRow.base, W,
+                                          [&](uint32_t cell, int32_t i, int32_t n) {
+                                              cells.MixRun<S>(cell, pixels + static_cast<ptrdiff_t>(i) * step, n,
+                                                              step, opacity);
+                                          });
+                              });
 }
 
-template <class T>
+template <uint32_t Mode, int32_t S>
 int Pixelate(BitmapRecord *bitmap, const RowAccess &access, void *buffer, const RECT &rect, const Layout &g,
              Cells &cells, uint32_t opacity) {
-    if (int rc = FirstPass<T>(access, buffer, rect, g, cells); rc != RC_SUCCESS) return rc;
+    const int rc = access.bitsPerSample() == 16 ? FirstPass<Mode, S, uint16_t>(access, buffer, rect, g, cells)
+                                                : FirstPass<Mode, S, uint8_t>(access, buffer, rect, g, cells);
+    if (rc != RC_SUCCESS) return rc;
     cells.Finish();
-    if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
-    return SecondPass<T>(access, buffer, rect, g, cells, opacity);
+    if (int r = StartRows(access, bitmap); r != RC_SUCCESS) return r;
+    return SecondPass<S>(access, buffer, rect, g, cells, opacity);
+}
+
+template <uint32_t Mode>
+int Pixelate(BitmapRecord *bitmap, const RowAccess &access, void *buffer, const RECT &rect, const Layout &g,
+             Cells &cells, uint32_t opacity) {
+    return cells.samples() == 1 ? Pixelate<Mode, 1>(bitmap, access, buffer, rect, g, cells, opacity)
+                                : Pixelate<Mode, 3>(bitmap, access, buffer, rect, g, cells, opacity);
 }
 
 int Run(BitmapRecord *bitmap, const RECT &rect, const Layout &g, uint64_t cellCount, uint32_t mode, uint32_t opacity) {
@@ -175,15 +344,17 @@ int Run(BitmapRecord *bitmap, const RECT &rect, const Layout &g, uint64_t cellCo
     const int32_t step = access.pixelStep();
     const int32_t samples = step == 1 ? 1 : 3; // a fourth sample is neither folded nor changed
     const auto W = static_cast<uint64_t>(rect.right - rect.left), H = static_cast<uint64_t>(rect.bottom - rect.top);
-    // Polar: one cell number per pixel; rectangular: the column map and one
-    // row of cell numbers.
-    const uint64_t mapEntries = g.polar ? W * H : 2 * W;
+    // Polar: one cell number per pixel; rectangular: the column map.
+    const uint64_t mapEntries = g.polar ? W * H : W;
     Cells cells;
     if (int rc = cells.Allocate(cellCount, samples, mode, mapEntries); rc != RC_SUCCESS) return rc;
     if (!g.polar)
         for (uint64_t i = 0; i < W; ++i) cells.map()[i] = static_cast<uint32_t>(static_cast<double>(i) / g.cellWidth);
-    return access.bitsPerSample() == 16 ? Pixelate<uint16_t>(bitmap, access, buffer.get(), rect, g, cells, opacity)
-                                        : Pixelate<uint8_t>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    switch (mode) {
+    case PIXELATE_MAX: return Pixelate<PIXELATE_MAX>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    case PIXELATE_MIN: return Pixelate<PIXELATE_MIN>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    default: return Pixelate<PIXELATE_AVERAGE>(bitmap, access, buffer.get(), rect, g, cells, opacity);
+    }
 }
 
 // Rectangular cells from the sizes, or RC_SUCCESS for the 1 x 1 no-op.

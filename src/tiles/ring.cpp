@@ -123,18 +123,13 @@ int TurnRings(BitmapRecord *bitmap, const RingSetup &setup, uint32_t seed, uint3
     if (!out.Allocate(static_cast<size_t>(access.byteCount()), FX_HERE)) return RC_OUT_OF_MEMORY;
     uint16_t colour[3];
     GridColorSamples(color, access.pixelStep(), access.bitsPerSample(), PLAT_ORDER_BGR, colour);
-    for (int32_t y = box.top; y < box.bottom;) {
-        std::memcpy(out.get(), table[y - box.top], static_cast<size_t>(access.byteCount()));
-        if (access.bitsPerSample() == 16)
-            TurnRow(reinterpret_cast<uint16_t *>(out.get()), y, table, box, rect, setup, cosines.get(), sines.get(),
-                    access.pixelStep(), colour);
-        else
-            TurnRow(out.get(), y, table, box, rect, setup, cosines.get(), sines.get(), access.pixelStep(), colour);
-        const int rc = PlatRowPut(access.context(), out.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
-    return RC_SUCCESS;
+    // A turned row reads only the rows in memory and the angle tables (the
+    // angles were drawn above): computed on workers.
+    const auto bytes = static_cast<size_t>(access.byteCount());
+    return PutRowsOnWorkers(access, out.get(), bytes, box, RowSlots(box), [&](auto *row, int32_t y) {
+        std::memcpy(row, table[y - box.top], bytes);
+        TurnRow(row, y, table, box, rect, setup, cosines.get(), sines.get(), access.pixelStep(), colour);
+    });
 }
 
 uint32_t BitmapDiagonal(const BitmapRecord *bitmap) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "support/host.h"
@@ -117,6 +118,32 @@ TEST(Fragment, SixteenBitsFourthSampleAndRegion) {
             }
         }
     EXPECT_GT(changed, 0);
+}
+
+// Rows computed in slots on workers give the bytes of one thread, the
+// fourth sample and a region's outside kept.
+TEST(Fragment, WorkersGiveTheSameBytes) {
+    struct WorkerCase {
+        Depth depth;
+        int32_t offset;
+        bool region;
+    };
+    const WorkerCase cases[] = {{kBgr24, 3, false}, {kGray8, -7, true}, {kBgr32, 1, true}, {kBgr48, 60, false}};
+    for (const WorkerCase &c : cases) {
+        SCOPED_TRACE(std::string(c.depth.name) + " offset " + std::to_string(c.offset));
+        const auto run = [&](int32_t workers) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = TestBitmap::Card(37, 90, c.depth);
+            if (c.region) fxtest::SetRegionEllipse(b.get(), 2, 5, 33, 80);
+            fxtest::MemoryCheck memory;
+            EXPECT_EQ(Fx_FragmentBitmap(b.get(), c.offset, 85), RC_SUCCESS);
+            EXPECT_EQ(memory.OutstandingBlocks(), 0);
+            return b.StoredBytes();
+        };
+        const std::vector<uint8_t> alone = run(1);
+        EXPECT_EQ(run(2), alone);
+        EXPECT_EQ(run(7), alone);
+    }
 }
 
 } // namespace

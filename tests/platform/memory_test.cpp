@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/memory.h"
 #include "support/host.h"
 
 using fx::diag::Fault;
@@ -57,6 +58,126 @@ TEST(AllocMemory, AccountCountsOutstandingBlocksPerThread) {
     PlatFreeMemory(nullptr, __LINE__, __FILE__);
     EXPECT_EQ(memory.OutstandingBlocks(), 0);
     EXPECT_EQ(memory.OutstandingBytes(), 0);
+}
+
+// Large released blocks are kept for the calling thread's next request of a
+// fitting size, beneath the account and the fault switch.
+constexpr size_t kMB = size_t{1} << 20;
+
+void *Take(size_t bytes) { return PlatAllocMemory(bytes, 1, __LINE__, __FILE__); }
+void Give(void *block) { PlatFreeMemory(block, __LINE__, __FILE__); }
+
+// A fresh 16 MB block released, then a request: which sizes get it back.
+TEST(KeptBlocks, ReuseOnlyAFittingBlock) {
+    struct ReuseCase {
+        size_t request;
+        bool reused;
+    };
+    const ReuseCase cases[] = {
+        {16 * kMB, true},
+        {12 * kMB, true},      // a little larger than asked is fine
+        {10 * kMB, false},     // more than half as much again: left kept
+        {16 * kMB + 1, false}, // too small
+        {64 * 1024, false},    // small blocks never come from the cache
+    };
+    for (const ReuseCase &c : cases) {
+        SCOPED_TRACE(c.request);
+        fx::diag::ReleaseKeptBlocks();
+        const int64_t keptBefore = fx::diag::KeptBlocks();
+        MemoryCheck memory;
+        void *released = Take(16 * kMB);
+        ASSERT_NE(released, nullptr);
+        Give(released);
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+        EXPECT_EQ(memory.OutstandingBytes(), 0);
+        EXPECT_EQ(fx::diag::KeptBlocks(), keptBefore + 1);
+
+        const int64_t allocations = fx::diag::Memory().allocations;
+        void *got = Take(c.request);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got == released, c.reused);
+        EXPECT_EQ(fx::diag::Memory().allocations, allocations + 1);
+        EXPECT_EQ(memory.OutstandingBlocks(), 1);
+        EXPECT_EQ(memory.OutstandingBytes(), static_cast<int64_t>(c.request));
+        std::memset(got, 0xC3, c.request); // every byte asked for is there
+        Give(got);
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+        EXPECT_EQ(memory.OutstandingBytes(), 0);
+        fx::diag::ReleaseKeptBlocks();
+    }
+}
+
+// A kept block handed out again still honours what the request promised:
+// zeroed memory, the fresh-block pattern, and the fault switch at the same
+// call (the kept block stays kept when the request fails).
+TEST(KeptBlocks, RequestsStillMeetZeroingPatternAndFaults) {
+    fx::diag::ReleaseKeptBlocks();
+    const size_t bytes = 9 * kMB;
+    auto keepDirty = [&] {
+        void *p = Take(bytes);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xA7, bytes);
+        Give(p);
+    };
+    auto allBytes = [&](const void *p, uint8_t value) {
+        const auto *b = static_cast<const uint8_t *>(p);
+        for (size_t i = 0; i < bytes; ++i)
+            if (b[i] != value) return false;
+        return true;
+    };
+
+    keepDirty();
+    void *zeroed = fx::plat::AllocateZeroed(bytes);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_TRUE(allBytes(zeroed, 0));
+    std::memset(zeroed, 0xA7, bytes);
+    Give(zeroed);
+
+    fx::diag::SetFreshBlockPattern(0x5C);
+    void *patterned = Take(bytes);
+    fx::diag::SetFreshBlockPattern(-1);
+    ASSERT_NE(patterned, nullptr);
+    EXPECT_TRUE(allBytes(patterned, 0x5C));
+    Give(patterned);
+
+    const int64_t kept = fx::diag::KeptBlocks();
+    MemoryCheck memory;
+    {
+        ArmedFault fault(Fault::Alloc, 2);
+        void *first = Take(bytes);
+        EXPECT_NE(first, nullptr);
+        EXPECT_EQ(Take(bytes), nullptr); // the second call fails as it would without the cache
+        EXPECT_EQ(fx::diag::Calls(Fault::Alloc), 2);
+        Give(first);
+    }
+    EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    EXPECT_EQ(fx::diag::KeptBlocks(), kept);
+    fx::diag::ReleaseKeptBlocks();
+}
+
+// At most two blocks and 256 MB are kept; a thread's kept blocks go when it ends.
+TEST(KeptBlocks, BoundedAndFreedAtThreadExit) {
+    fx::diag::ReleaseKeptBlocks();
+    const int64_t start = fx::diag::KeptBlocks();
+    void *blocks[3] = {Take(9 * kMB), Take(10 * kMB), Take(11 * kMB)};
+    for (void *b : blocks) ASSERT_NE(b, nullptr);
+    for (void *b : blocks) Give(b);
+    EXPECT_EQ(fx::diag::KeptBlocks(), start + 2);
+    fx::diag::ReleaseKeptBlocks();
+    EXPECT_EQ(fx::diag::KeptBlocks(), start);
+
+    void *huge = Take(300 * kMB);
+    ASSERT_NE(huge, nullptr);
+    Give(huge);
+    EXPECT_EQ(fx::diag::KeptBlocks(), start);
+
+    int64_t inThread = -1;
+    std::thread([&] {
+        Give(Take(12 * kMB));
+        inThread = fx::diag::KeptBlocks();
+    }).join();
+    EXPECT_EQ(inThread, start + 1);
+    EXPECT_EQ(fx::diag::KeptBlocks(), start);
 }
 
 // The switch fails the nth call of its kind, and only that one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "support/effect_checks.h"
 #include "tile_support.h"
@@ -155,8 +156,12 @@ TEST(Glass, EveryPixelComesFromItsLaidOutSource) {
         }
 }
 
+// Also with the rows on workers, whose window reads ahead of the puts.
 TEST(Glass, RegionAwayFromTheTopNeverReadsAboveIt) {
+    for (const int32_t workers : {1, 2, 7})
     for (const Depth &depth : {kBgr24, kBgr32}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        fxtest::WorkerThreads pool(workers);
         TestBitmap b(50, 60, depth);
         FillPositions(b);
         const Image in(b);

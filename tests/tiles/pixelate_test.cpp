@@ -246,4 +246,43 @@ TEST(Pixelate, EmptyRegionIsRefused) {
     EXPECT_EQ(Pixelate(b, 2, 2, 100, kRectSizes), RC_EMPTY_REGION);
 }
 
+// Cell rows folded as bands on workers, polar map rows computed ahead and
+// mixed rows on workers give the bytes of one thread: bands of fractional
+// depth, one band for the whole picture, many bands for few slots, a
+// region, every mode and the sample layouts.
+TEST(Pixelate, WorkersGiveTheSameBytes) {
+    struct WorkerCase {
+        const char *what;
+        Depth depth;
+        int32_t a, b;
+        uint32_t opacity, flags;
+        POINT centre;
+        bool region;
+    };
+    const WorkerCase cases[] = {
+        {"fractional bands", kBgr24, 5, 7, 100, kRectCounts | PIXELATE_AVERAGE, {}, false},
+        {"one band", kBgr24, 6, 200, 70, kRectSizes | PIXELATE_MAX, {}, false},
+        {"bands of one row", fxtest::kGray8, 3, 1, 100, kRectSizes | PIXELATE_MIN, {}, false},
+        {"deep samples", fxtest::kBgr48, 4, 3, 55, kRectSizes | PIXELATE_AVERAGE, {}, true},
+        {"fourth sample", fxtest::kBgr32, 9, 13, 100, kRectCounts | PIXELATE_MAX, {}, true},
+        {"polar", kBgr24, 30, 6, 80, kPolarSizes | PIXELATE_AVERAGE, {20, 50}, false},
+        {"polar grey region", fxtest::kGray16, 45, 9, 100, kPolarSizes | PIXELATE_MIN, {12, 100}, true},
+    };
+    for (const WorkerCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](int32_t workers) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = TestBitmap::Card(57, 131, c.depth);
+            if (c.region) fxtest::SetRegionEllipse(b.get(), 4, 9, 50, 120);
+            fxtest::MemoryCheck memory;
+            EXPECT_EQ(Pixelate(b, c.a, c.b, c.opacity, c.flags, c.centre), RC_SUCCESS);
+            EXPECT_EQ(memory.OutstandingBlocks(), 0);
+            return b.StoredBytes();
+        };
+        const std::vector<uint8_t> alone = run(1);
+        EXPECT_EQ(run(2), alone);
+        EXPECT_EQ(run(7), alone);
+    }
+}
+
 } // namespace

@@ -256,4 +256,35 @@ TEST(Ring, FailuresPassTheirCodesOn) {
     EXPECT_EQ(memory.OutstandingBlocks(), 0);
 }
 
+// Turned rows computed on workers give the bytes of one thread, the edge
+// rules and a region included.
+TEST(Ring, WorkersGiveTheSameBytes) {
+    struct WorkerCase {
+        Depth depth;
+        POINT centre;
+        uint32_t size, count, flags;
+        bool region;
+    };
+    const WorkerCase cases[] = {
+        {kBgr24, {30, 40}, 6, 5, RING_SIZE_WIDTH, false},
+        {fxtest::kBgr48, {10, 70}, 9, 4, RING_SIZE_WIDTH | RING_EDGE_REPLICATE | RING_PROGRESSIVE, true},
+        {fxtest::kGray8, {25, 25}, 40, 3, RING_SIZE_RADIUS | RING_EDGE_KEEP, true},
+    };
+    for (const WorkerCase &c : cases) {
+        SCOPED_TRACE(c.depth.name);
+        const auto run = [&](int32_t workers) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = TestBitmap::Card(61, 97, c.depth);
+            if (c.region) fxtest::SetRegionEllipse(b.get(), 3, 6, 55, 90);
+            fxtest::MemoryCheck memory;
+            EXPECT_EQ(Ring(b, c.centre, c.size, c.count, 11, 0x3366CC, 2500, c.flags), RC_SUCCESS);
+            EXPECT_EQ(memory.OutstandingBlocks(), 0);
+            return b.StoredBytes();
+        };
+        const std::vector<uint8_t> alone = run(1);
+        EXPECT_EQ(run(2), alone);
+        EXPECT_EQ(run(7), alone);
+    }
+}
+
 } // namespace

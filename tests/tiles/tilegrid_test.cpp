@@ -2,6 +2,8 @@
 // tables and the progress step.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/host.h"
@@ -137,6 +139,37 @@ TEST(CopyBlock, RowsFromTheSourceRectPixelsFromTheDestination) {
             }
 }
 
+// The rows share one block: each must hold its full length (the extra bytes
+// too, cleared) without reaching into its neighbours.
+TEST(RowArray, RowsAreClearedAndKeptApart) {
+    struct SizeCase {
+        int32_t width, bits, extra;
+    };
+    const SizeCase cases[] = {{7, 24, 0}, {5, 8, 3}, {3, 64, 17}, {1, 1, 0}};
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.bits) + " + " + std::to_string(c.extra));
+        TestBitmap b(c.width, 6, c.bits);
+        fx::RowAccess access;
+        ASSERT_EQ(access.Begin(b.get()), RC_SUCCESS);
+        fxtest::MemoryCheck memory;
+        {
+            fx::RowArray rows;
+            ASSERT_EQ(rows.Allocate(access, RECT{0, 1, c.width, 5}, c.extra), RC_SUCCESS);
+            ASSERT_EQ(rows.count(), 4);
+            EXPECT_EQ(rows.top(), 1);
+            const auto bytes = static_cast<size_t>(access.byteCount() + c.extra);
+            for (int32_t i = 0; i < 4; ++i) {
+                for (size_t k = 0; k < bytes; ++k) ASSERT_EQ(rows[i][k], 0) << i << " " << k;
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(rows[i]) % 16, 0u);
+            }
+            for (int32_t i = 0; i < 4; ++i) std::memset(rows[i], 0x40 + i, bytes);
+            for (int32_t i = 0; i < 4; ++i)
+                for (size_t k = 0; k < bytes; ++k) ASSERT_EQ(rows[i][k], 0x40 + i) << i << " " << k;
+        }
+        EXPECT_EQ(memory.OutstandingBlocks(), 0);
+    }
+}
+
 TEST(ReadRowArray, RowsOfTheRectangleAndNothingLeftOnFailure) {
     TestBitmap b(7, 9, 24);
     b.FillNoise(4);
@@ -150,12 +183,19 @@ TEST(ReadRowArray, RowsOfTheRectangleAndNothingLeftOnFailure) {
         for (int32_t i = 0; i < 3; ++i)
             for (int32_t s = 0; s < 21; ++s) EXPECT_EQ(rows[i][s], b.Row(3 + i)[s]);
     }
-    for (int64_t n = 1; n <= 4; ++n) {
+    // Each allocation failed in turn, until the table needs no more.
+    for (int64_t n = 1;; ++n) {
+        ASSERT_LT(n, 10) << "never succeeded";
         fxtest::MemoryCheck memory;
         {
             fx::RowArray rows;
             fxtest::ArmedFault fault(fx::diag::Fault::Alloc, n);
-            EXPECT_EQ(fx::ReadRowArray(&rows, ctx, RECT{0, 3, 7, 6}), RC_OUT_OF_MEMORY);
+            const int rc = fx::ReadRowArray(&rows, ctx, RECT{0, 3, 7, 6});
+            if (rc == RC_SUCCESS) {
+                EXPECT_GT(n, 1) << "allocates nothing";
+                break;
+            }
+            EXPECT_EQ(rc, RC_OUT_OF_MEMORY);
             EXPECT_EQ(rows.rows(), nullptr);
             EXPECT_EQ(memory.OutstandingBlocks(), 0) << n;
         }
