@@ -104,22 +104,28 @@ WindowColumns ColumnsOf(int64_t x, int64_t n, int64_t width) {
     return c;
 }
 
-// Adds (times > 0) or removes (times < 0) channel ch of the window of
-// column x, every window row, with the clamped columns' multiplicity.
+// Adds `times` copies (negative: removes them) of channel ch of one window
+// row's columns for output column x, with the clamped columns' multiplicity.
 template <class T, class H>
-void CountWindow(H &h, const uint8_t *const *window, int64_t n, int64_t x, int64_t width, int32_t step, int32_t ch,
-                 int64_t sign) {
+void CountRow(H &h, const uint8_t *rowBytes, int64_t n, int64_t x, int64_t width, int32_t step, int32_t ch,
+              int64_t times) {
     const WindowColumns c = ColumnsOf(x, n, width);
-    for (int64_t r = 0; r < n; ++r) {
-        const T *row = reinterpret_cast<const T *>(window[r]);
-        if (c.first == c.last) {
-            h.Add(row[c.first * step + ch], sign * c.firstTimes);
-            continue;
-        }
-        h.Add(row[c.first * step + ch], sign * c.firstTimes);
-        for (int64_t col = c.first + 1; col < c.last; ++col) h.Add(row[col * step + ch], sign);
-        h.Add(row[c.last * step + ch], sign * c.lastTimes);
+    const T *row = reinterpret_cast<const T *>(rowBytes);
+    if (c.first == c.last) {
+        h.Add(row[c.first * step + ch], times * c.firstTimes);
+        return;
     }
+    h.Add(row[c.first * step + ch], times * c.firstTimes);
+    for (int64_t col = c.first + 1; col < c.last; ++col) h.Add(row[col * step + ch], times);
+    h.Add(row[c.last * step + ch], times * c.lastTimes);
+}
+
+// Adds (sign 1) or removes (sign -1) channel ch of the window of column x,
+// every window row with its multiplicity.
+template <class T, class H>
+void CountWindow(H &h, const artistic::RowWindowSpan &window, int64_t n, int64_t x, int64_t width, int32_t step,
+                 int32_t ch, int64_t sign) {
+    for (int64_t r = 0; r < window.count; ++r) CountRow<T>(h, window.rows[r], n, x, width, step, ch, sign * window.Times(r));
 }
 
 // floor(x / m) for a quotient below 2^16 and x, m < 2^64, without a 64-bit
@@ -161,24 +167,32 @@ struct GlowTraits<uint16_t> {
 // each with its own histogram; K channels slide together so that their
 // updates overlap.
 template <class T, int K>
-int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *window, T *out, const RECT &rect,
+int GlowChannels(typename GlowTraits<T>::Histogram *h, const artistic::RowWindowSpan &window, T *out, const RECT &rect,
                   int64_t width, int32_t step, int32_t first, const GlowParams &p) {
     const int64_t n = p.n;
     const uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(n), m = total - 1;
-    const T *centreRow = reinterpret_cast<const T *>(window[(n - 1) / 2]) + first;
+    const T *centreRow = reinterpret_cast<const T *>(window.centre) + first;
     T *outRow = out + first;
     uint64_t sum[K];
     uint32_t c[K];
     Below below[K];
     for (int k = 0; k < K; ++k) {
         if constexpr (sizeof(T) == 1) {
-            // Clears the histogram and counts the window of the first pixel.
-            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window),
+            // Clears the histogram and counts the window's distinct rows for
+            // the first pixel; the edge rows' repeats are added after.
+            const auto rows = static_cast<uint32_t>(window.count);
+            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window.rows),
                                                    rect.left * step + first + k, h[k].bins,
                                                    static_cast<uint32_t>((n - 1) / 2), static_cast<uint32_t>(n / 2 + 1),
-                                                   static_cast<uint32_t>(n), total, static_cast<int32_t>(width),
-                                                   first + k, step);
+                                                   rows, uint64_t{rows} * static_cast<uint64_t>(n),
+                                                   static_cast<int32_t>(width), first + k, step);
             if (rc != RC_SUCCESS) return rc;
+            if (window.firstTimes > 1)
+                CountRow<T>(h[k], window.rows[0], n, rect.left, width, step, first + k,
+                            window.firstTimes - 1);
+            if (window.count > 1 && window.lastTimes > 1)
+                CountRow<T>(h[k], window.rows[window.count - 1], n, rect.left, width, step, first + k,
+                            window.lastTimes - 1);
         } else {
             CountWindow<T>(h[k], window, n, rect.left, width, step, first + k, 1);
         }
@@ -199,19 +213,23 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *win
         // Slide: the column x - 1 - (N - 1) / 2 leaves, x + N / 2 enters.
         const int64_t leaving = std::max<int64_t>(x - 1 - (n - 1) / 2, 0);
         const int64_t entering = std::min<int64_t>(x + n / 2, width - 1);
+        // Counts and sums are modulo 2^64, so a row's multiplicity t scales
+        // each change.
         if (leaving != entering)
-            for (int64_t r = 0; r < n; ++r) {
-                const T *row = reinterpret_cast<const T *>(window[r]) + first;
+            for (int64_t r = 0; r < window.count; ++r) {
+                const T *row = reinterpret_cast<const T *>(window.rows[r]) + first;
                 const T *gonePixel = row + leaving * step, *comePixel = row + entering * step;
+                const int64_t t = window.Times(r);
+                const auto ut = static_cast<uint64_t>(t);
                 for (int k = 0; k < K; ++k) {
                     const uint32_t gone = gonePixel[k], come = comePixel[k];
                     if (gone == come) continue; // flat areas: nothing moves
-                    h[k].Add(gone, -1);
-                    h[k].Add(come, 1);
-                    sum[k] += uint64_t{come} - uint64_t{gone};
+                    h[k].Add(gone, -t);
+                    h[k].Add(come, t);
+                    sum[k] += (uint64_t{come} - uint64_t{gone}) * ut;
                     const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
-                    below[k].count += comeBelow - goneBelow;
-                    below[k].sum += (uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow));
+                    below[k].count += (comeBelow - goneBelow) * ut;
+                    below[k].sum += ((uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow))) * ut;
                 }
             }
         // Re-centre on the new sample: the bins between the two values change sides.
@@ -237,7 +255,7 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *win
 // 8-bit samples slide every channel of a pixel together (a histogram each);
 // the larger 16-bit histograms go one channel at a time.
 template <class T>
-int GlowRow(uint8_t *histograms, const uint8_t *const *window, T *out, const RECT &rect, int64_t width, int32_t step,
+int GlowRow(uint8_t *histograms, const artistic::RowWindowSpan &window, T *out, const RECT &rect, int64_t width, int32_t step,
             const GlowParams &p) {
     using H = typename GlowTraits<T>::Histogram;
     H *h = reinterpret_cast<H *>(histograms);
@@ -261,28 +279,33 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
     const bool wide = access.bitsPerSample() == 16;
     const int32_t step = access.pixelStep();
+    // Rows depend only on their window: with workers each row in flight
+    // has its own histograms.
+    const int32_t slots = RowSlots(rect);
     Block<uint8_t> histograms;
     const size_t count = wide ? 1 : static_cast<size_t>(step);
-    const size_t bytes = wide ? sizeof(Histogram16) : sizeof(Histogram8);
-    if (!histograms.Allocate(count * bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
+    const size_t bytes = count * (wide ? sizeof(Histogram16) : sizeof(Histogram8));
+    if (!histograms.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
     // Cleared once: 16-bit rows take their last windows out again, 8-bit
     // ones start from PlatInitWindowHistogram, which clears.
-    std::memset(histograms.get(), 0, count * bytes);
+    std::memset(histograms.get(), 0, bytes * static_cast<size_t>(slots));
     Block<uint8_t> output;
     const size_t outputBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step) * (wide ? 2 : 1);
     if (!output.Allocate(outputBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
     artistic::WindowSlide slide;
-    if (int rc = slide.Allocate(static_cast<uint64_t>(p.n), static_cast<size_t>(access.byteCount())); rc != RC_SUCCESS)
+    if (int rc = slide.Allocate(static_cast<uint64_t>(p.n), static_cast<size_t>(access.byteCount()), outputBytes,
+                                bitmap->height, slots);
+        rc != RC_SUCCESS)
         return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
 
     const int64_t width = bitmap->width;
     const int rc = slide.Run(access.context(), rect, bitmap->height, output.get(),
-                             [&](const uint8_t *const *window, uint8_t *out, int32_t) {
+                             [&](const artistic::RowWindowSpan &window, uint8_t *out, int32_t, int32_t slot) {
+                                 uint8_t *own = histograms.get() + bytes * static_cast<size_t>(slot);
                                  if (wide)
-                                     return GlowRow(histograms.get(), window, reinterpret_cast<uint16_t *>(out), rect,
-                                                    width, step, p);
-                                 return GlowRow(histograms.get(), window, out, rect, width, step, p);
+                                     return GlowRow(own, window, reinterpret_cast<uint16_t *>(out), rect, width, step, p);
+                                 return GlowRow(own, window, out, rect, width, step, p);
                              });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);
