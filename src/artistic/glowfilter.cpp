@@ -252,6 +252,69 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const artistic::RowWindow
     return RC_SUCCESS;
 }
 
+// Small windows on 8-bit samples: S summed straight over the window, every
+// sample of the row at once (the sums of neighbouring samples do not depend
+// on each other, so they vectorise), with the same integers as the
+// histograms. Window rows count with their multiplicity; columns that clamp
+// take the edge columns' multiplicity, sample by sample.
+constexpr int64_t kDirectWindow = 16;
+
+struct DirectScratch {
+    uint32_t *sums;    // S per sample of the row
+    uint16_t *rowSums; // one window row's part (at most 16 x 255)
+};
+
+void DirectRow(const DirectScratch &scratch, const artistic::RowWindowSpan &window, uint8_t *out, const RECT &rect,
+               int64_t width, int32_t step, const GlowParams &p) {
+    const int64_t n = p.n, up = (n - 1) / 2, down = n / 2;
+    const uint8_t *centre = window.centre;
+    uint32_t *sums = scratch.sums;
+    uint16_t *rowSums = scratch.rowSums;
+    // Columns whose window stays inside the row.
+    const int64_t xa = std::max<int64_t>(rect.left, up), xb = std::min<int64_t>(rect.right, width - down);
+    if (xa < xb) {
+        const int64_t ia = xa * step, count = (xb - xa) * step;
+        const uint8_t *c = centre + ia;
+        uint32_t *s = sums + ia;
+        std::fill_n(s, count, 0u);
+        for (int64_t r = 0; r < window.count; ++r) {
+            std::fill_n(rowSums, count, uint16_t{0});
+            for (int64_t dx = -up; dx <= down; ++dx) {
+                const uint8_t *a = window.rows[r] + ia + dx * step;
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t u = a[i], v = c[i];
+                    rowSums[i] = static_cast<uint16_t>(rowSums[i] + (u > v ? u - v : v - u));
+                }
+            }
+            const auto t = static_cast<uint32_t>(window.Times(r));
+            for (int64_t i = 0; i < count; ++i) s[i] += t * rowSums[i];
+        }
+    }
+    const auto edge = [&](int64_t x) {
+        const WindowColumns cols = ColumnsOf(x, n, width);
+        for (int32_t k = 0; k < step; ++k) {
+            const int32_t v = centre[x * step + k];
+            uint32_t total = 0;
+            for (int64_t r = 0; r < window.count; ++r) {
+                const uint8_t *row = window.rows[r] + k;
+                uint32_t part = 0;
+                for (int64_t col = cols.first; col <= cols.last; ++col) {
+                    const auto d = static_cast<uint32_t>(std::abs(row[col * step] - v));
+                    const int64_t times = col == cols.first ? cols.firstTimes : (col == cols.last ? cols.lastTimes : 1);
+                    part += d * static_cast<uint32_t>(times);
+                }
+                total += part * static_cast<uint32_t>(window.Times(r));
+            }
+            sums[x * step + k] = total;
+        }
+    };
+    for (int64_t x = rect.left; x < std::min<int64_t>(xa, rect.right); ++x) edge(x);
+    for (int64_t x = std::max<int64_t>(xb, xa); x < rect.right; ++x) edge(x);
+    const uint64_t m = static_cast<uint64_t>(n) * static_cast<uint64_t>(n) - 1;
+    for (int64_t i = int64_t{rect.left} * step; i < int64_t{rect.right} * step; ++i)
+        out[i] = static_cast<uint8_t>(GlowTraits<uint8_t>::Output(sums[i], m, p));
+}
+
 // 8-bit samples slide every channel of a pixel together (a histogram each);
 // the larger 16-bit histograms go one channel at a time.
 template <class T>
@@ -282,13 +345,23 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     // Rows depend only on their window: with workers each row in flight
     // has its own histograms.
     const int32_t slots = RowSlots(rect);
+    const bool direct = !wide && p.n <= kDirectWindow;
     Block<uint8_t> histograms;
+    Block<uint32_t> sums;
+    Block<uint16_t> rowSums;
     const size_t count = wide ? 1 : static_cast<size_t>(step);
     const size_t bytes = count * (wide ? sizeof(Histogram16) : sizeof(Histogram8));
-    if (!histograms.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
-    // Cleared once: 16-bit rows take their last windows out again, 8-bit
-    // ones start from PlatInitWindowHistogram, which clears.
-    std::memset(histograms.get(), 0, bytes * static_cast<size_t>(slots));
+    const size_t rowSamples = static_cast<size_t>(bitmap->width) * static_cast<size_t>(step);
+    if (direct) {
+        if (!sums.Allocate(rowSamples * static_cast<size_t>(slots), FX_HERE) ||
+            !rowSums.Allocate(rowSamples * static_cast<size_t>(slots), FX_HERE))
+            return RC_OUT_OF_MEMORY;
+    } else {
+        if (!histograms.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+        // Cleared once: 16-bit rows take their last windows out again, 8-bit
+        // ones start from PlatInitWindowHistogram, which clears.
+        std::memset(histograms.get(), 0, bytes * static_cast<size_t>(slots));
+    }
     Block<uint8_t> output;
     const size_t outputBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step) * (wide ? 2 : 1);
     if (!output.Allocate(outputBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
@@ -302,7 +375,13 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     const int64_t width = bitmap->width;
     const int rc = slide.Run(access.context(), rect, bitmap->height, output.get(),
                              [&](const artistic::RowWindowSpan &window, uint8_t *out, int32_t, int32_t slot) {
-                                 uint8_t *own = histograms.get() + bytes * static_cast<size_t>(slot);
+                                 const auto at = static_cast<size_t>(slot);
+                                 if (direct) {
+                                     DirectRow({sums.get() + rowSamples * at, rowSums.get() + rowSamples * at}, window,
+                                               out, rect, width, step, p);
+                                     return RC_SUCCESS;
+                                 }
+                                 uint8_t *own = histograms.get() + bytes * at;
                                  if (wide)
                                      return GlowRow(own, window, reinterpret_cast<uint16_t *>(out), rect, width, step, p);
                                  return GlowRow(own, window, out, rect, width, step, p);

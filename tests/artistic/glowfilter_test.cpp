@@ -133,8 +133,8 @@ TEST(GlowFilter, MatchesTheBruteForceWindow) {
     };
     const Case cases[] = {{kGray8, 3, 10}, {kBgr24, 2, 0}, {kBgr32, 5, 40}, {kGray16, 3, 1000}, {kBgr48, 1, 0}};
     for (const Case &c : cases)
-        for (int64_t n : {2, 3, 4, 7, 12})
-            for (int32_t width : {1, 5, 9}) {
+        for (int64_t n : {2, 3, 4, 7, 12, 16, 17, 23})
+            for (int32_t width : {1, 5, 9, 30}) {
                 TestBitmap b(width, 7, c.depth);
                 b.FillNoise(static_cast<uint32_t>(n * 31 + width));
                 const auto expected = BruteGlow(b, n, c.gain, c.level);
@@ -158,6 +158,7 @@ TEST(GlowFilter, HugeWindowsCountTheRepeatedEdges) {
         {kBgr32, 3, 1, 9999999, 5, 4, false},     {kGray16, 1, 1, 10000000, 3, 0, false},
         {kGray16, 1, 7, 16777216, 3, 500, false}, {kBgr48, 20, 5, 10000000, 2, 1000, true},
         {kBgr64, 4, 3, 777777, 1, 0, false},      {kGray8, 6, 4, 31, 3, 5, true},
+        {kBgr24, 20, 3, 16, 2, 0, true},          {kBgr32, 2, 2, 15, 9, 7, false},
     };
     for (const Case &c : cases) {
         TestBitmap b(c.width, c.height, c.depth);
