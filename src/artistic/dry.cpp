@@ -124,6 +124,55 @@ int Extremes(const artistic::RowWindowSpan &window, uint32_t n, const RECT &rect
     return RC_SUCCESS;
 }
 
+// Windows up to 64: the extremes are separable, so each is taken down the
+// window's rows and then across a row with its edge pixels repeated, every
+// sample of the row at once (vectorised); the same values as the histograms.
+constexpr uint32_t kDirectWindow = 64;
+
+// high and low: (width + n - 1) x step samples each.
+template <class T>
+void DirectExtremes(const artistic::RowWindowSpan &window, uint32_t n, const RECT &rect, int32_t width, int32_t step,
+                    T *high, T *low, T *maxima, T *minima) {
+    const int64_t up = (n - 1) / 2;
+    // Padded position q holds column clamp(q - up); output x reads q = x .. x + n - 1.
+    const int64_t q0 = rect.left, q1 = int64_t{rect.right} - 1 + n - 1; // positions needed
+    const int64_t c0 = std::clamp<int64_t>(q0 - up, 0, width - 1), c1 = std::clamp<int64_t>(q1 - up, 0, width - 1);
+    const size_t from = static_cast<size_t>(c0) * step, count = static_cast<size_t>(c1 - c0 + 1) * step;
+    T *hi = high + static_cast<size_t>(up) * step + from, *lo = low + static_cast<size_t>(up) * step + from;
+    const T *first = reinterpret_cast<const T *>(window.rows[0]) + from;
+    std::copy_n(first, count, hi);
+    std::copy_n(first, count, lo);
+    for (int64_t r = 1; r < window.count; ++r) {
+        const T *row = reinterpret_cast<const T *>(window.rows[r]) + from;
+        for (size_t i = 0; i < count; ++i) {
+            hi[i] = std::max(hi[i], row[i]);
+            lo[i] = std::min(lo[i], row[i]);
+        }
+    }
+    // Positions left of column 0 and right of the last column repeat them.
+    for (int64_t q = q0; q < std::min<int64_t>(up, q1 + 1); ++q)
+        for (int32_t c = 0; c < step; ++c) {
+            high[q * step + c] = high[up * step + c];
+            low[q * step + c] = low[up * step + c];
+        }
+    for (int64_t q = std::max<int64_t>(q0, width + up); q <= q1; ++q)
+        for (int32_t c = 0; c < step; ++c) {
+            high[q * step + c] = high[(width - 1 + up) * step + c];
+            low[q * step + c] = low[(width - 1 + up) * step + c];
+        }
+    const size_t at = static_cast<size_t>(rect.left) * step, samples = static_cast<size_t>(rect.right - rect.left) * step;
+    std::copy_n(high + at, samples, maxima + at);
+    std::copy_n(low + at, samples, minima + at);
+    for (uint32_t j = 1; j < n; ++j) {
+        const T *h = high + at + static_cast<size_t>(j) * step, *l = low + at + static_cast<size_t>(j) * step;
+        T *mx = maxima + at, *mn = minima + at;
+        for (size_t i = 0; i < samples; ++i) {
+            mx[i] = std::max(mx[i], h[i]);
+            mn[i] = std::min(mn[i], l[i]);
+        }
+    }
+}
+
 template <class T>
 int32_t Luminance(const T *p) {
     return (5 * p[1] + 2 * p[2] + p[0] + 4) >> 3;
@@ -159,8 +208,15 @@ int Dry(BitmapRecord *bitmap, uint32_t n) {
     // has its own histogram and extremes rows.
     const int32_t slots = RowSlots(rect);
     const size_t counterCount = wide ? Histogram<uint16_t>::kCounters : Histogram<uint8_t>::kCounters;
+    const bool direct = n <= kDirectWindow;
     Block<uint64_t> counters;
-    if (!counters.Allocate(counterCount * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    Block<uint8_t> padded; // direct windows: the high and the low padded rows per slot
+    const size_t paddedBytes = (static_cast<size_t>(bitmap->width) + n - 1) * static_cast<size_t>(step) * (wide ? 2 : 1);
+    if (direct) {
+        if (!padded.Allocate(2 * paddedBytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+    } else if (!counters.Allocate(counterCount * static_cast<size_t>(slots), FX_HERE)) {
+        return RC_OUT_OF_MEMORY;
+    }
     const size_t bufferBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step);
     Block<uint8_t> out, maxima, minima;
     if (!out.Allocate(bufferBytes, FX_HERE) || !maxima.Allocate(bufferBytes * static_cast<size_t>(slots), FX_HERE) ||
@@ -181,6 +237,20 @@ int Dry(BitmapRecord *bitmap, uint32_t n) {
         uint64_t *counts = counters.get() + counterCount * own;
         uint8_t *highs = maxima.get() + bufferBytes * own, *lows = minima.get() + bufferBytes * own;
         const uint8_t *source = window.centre;
+        if (direct) {
+            uint8_t *high = padded.get() + 2 * paddedBytes * own, *low = high + paddedBytes;
+            if (wide) {
+                auto *hi = reinterpret_cast<uint16_t *>(highs), *lo = reinterpret_cast<uint16_t *>(lows);
+                DirectExtremes(window, n, rect, bitmap->width, step, reinterpret_cast<uint16_t *>(high),
+                               reinterpret_cast<uint16_t *>(low), hi, lo);
+                Choose(reinterpret_cast<const uint16_t *>(source), hi, lo, rect, step,
+                       reinterpret_cast<uint16_t *>(output));
+            } else {
+                DirectExtremes(window, n, rect, bitmap->width, step, high, low, highs, lows);
+                Choose(source, highs, lows, rect, step, output);
+            }
+            return RC_SUCCESS;
+        }
         if (wide) {
             auto *hi = reinterpret_cast<uint16_t *>(highs), *lo = reinterpret_cast<uint16_t *>(lows);
             if (int e = Extremes(window, n, rect, bitmap->width, step, counts, hi, lo); e != RC_SUCCESS) return e;

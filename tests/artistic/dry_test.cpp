@@ -46,8 +46,9 @@ TEST(Dry, Checks) {
 std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
     const int32_t w = b.width(), h = b.height(), step = b.PixelStep();
     std::vector<uint32_t> out = b.Samples();
+    const std::vector<uint32_t> in = out;
     const auto at = [&](int32_t x, int32_t y, int32_t c) {
-        return b.Sample(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1), c);
+        return in[(static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)) * step + c];
     };
     const auto lum = [](const uint32_t *p) { return static_cast<int32_t>((5 * p[1] + 2 * p[2] + p[0] + 4) >> 3); };
     for (int32_t y = 0; y < h; ++y)
@@ -56,7 +57,7 @@ std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
             for (int32_t c = 0; c < step; ++c) {
                 hi[c] = 0;
                 lo[c] = UINT32_MAX;
-                src[c] = b.Sample(x, y, c);
+                src[c] = at(x, y, c);
                 for (int32_t dy = -(n - 1) / 2; dy <= n / 2; ++dy)
                     for (int32_t dx = -(n - 1) / 2; dx <= n / 2; ++dx) {
                         hi[c] = std::max(hi[c], at(x + dx, y + dy, c));
@@ -78,14 +79,21 @@ std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
 }
 
 TEST(Dry, MatchesTheBruteForceWindow) {
-    for (const Depth &d : {kGray8, kGray16, kBgr24, kBgr32, kBgr48, kBgr64})
-        for (int32_t n : {2, 3, 4, 5, 6, 23}) {
-            TestBitmap b(13, 9, d);
-            b.FillNoise(static_cast<uint32_t>(n) * 7 + 1);
-            const auto want = Reference(b, n);
-            ASSERT_EQ(Fx_DryBitmap(b.get(), static_cast<uint32_t>(n)), RC_SUCCESS);
-            ASSERT_EQ(b.Samples(), want) << d.name << " N " << n;
-        }
+    // Small windows, one past the bitmap, and large ones on a row wider than them.
+    struct Shape {
+        int32_t width, height;
+        std::vector<int32_t> windows;
+    };
+    const Shape shapes[] = {{13, 9, {2, 3, 4, 5, 6, 23}}, {90, 3, {63, 64, 65, 70}}};
+    for (const Shape &shape : shapes)
+        for (const Depth &d : {kGray8, kGray16, kBgr24, kBgr32, kBgr48, kBgr64})
+            for (int32_t n : shape.windows) {
+                TestBitmap b(shape.width, shape.height, d);
+                b.FillNoise(static_cast<uint32_t>(n) * 7 + 1);
+                const auto want = Reference(b, n);
+                ASSERT_EQ(Fx_DryBitmap(b.get(), static_cast<uint32_t>(n)), RC_SUCCESS);
+                ASSERT_EQ(b.Samples(), want) << d.name << " " << shape.width << "x" << shape.height << " N " << n;
+            }
 }
 
 // A window far taller and wider than the bitmap only repeats its edges:
