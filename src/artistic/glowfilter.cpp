@@ -163,6 +163,36 @@ struct GlowTraits<uint16_t> {
     }
 };
 
+// One window row's step along the row: the pixel leaving and the one
+// entering, for K channels. Counts and sums are modulo 2^64, so a row
+// repeated t times (an edge row of a window taller than the bitmap) scales
+// each change by t; rows inside the bitmap count once.
+template <class T, int K, bool kRepeated, class H>
+[[gnu::always_inline]] inline void SlideRow(H *h, uint64_t *sum, Below *below, const uint32_t *c, const T *gonePixel,
+                                            const T *comePixel, int64_t t) {
+    const auto ut = static_cast<uint64_t>(t);
+    for (int k = 0; k < K; ++k) {
+        const uint32_t gone = gonePixel[k], come = comePixel[k];
+        if (gone == come) continue; // flat areas: nothing moves
+        const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
+        const uint64_t countChange = comeBelow - goneBelow;
+        const uint64_t sumChange = (uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow));
+        if constexpr (kRepeated) {
+            h[k].Add(gone, -t);
+            h[k].Add(come, t);
+            sum[k] += (uint64_t{come} - uint64_t{gone}) * ut;
+            below[k].count += countChange * ut;
+            below[k].sum += sumChange * ut;
+        } else {
+            h[k].Add(gone, -1);
+            h[k].Add(come, 1);
+            sum[k] += uint64_t{come} - uint64_t{gone};
+            below[k].count += countChange;
+            below[k].sum += sumChange;
+        }
+    }
+}
+
 // Channels first .. first + K - 1 of output row y, pixels left .. right - 1,
 // each with its own histogram; K channels slide together so that their
 // updates overlap.
@@ -172,6 +202,9 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const artistic::RowWindow
     const int64_t n = p.n;
     const uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(n), m = total - 1;
     const T *centreRow = reinterpret_cast<const T *>(window.centre) + first;
+    // Held in locals: the histogram stores could otherwise alias them.
+    const uint8_t *const *windowRows = window.rows;
+    const int64_t rowCount = window.count, firstTimes = window.firstTimes, lastTimes = window.lastTimes;
     T *outRow = out + first;
     uint64_t sum[K];
     uint32_t c[K];
@@ -213,24 +246,12 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const artistic::RowWindow
         // Slide: the column x - 1 - (N - 1) / 2 leaves, x + N / 2 enters.
         const int64_t leaving = std::max<int64_t>(x - 1 - (n - 1) / 2, 0);
         const int64_t entering = std::min<int64_t>(x + n / 2, width - 1);
-        // Counts and sums are modulo 2^64, so a row's multiplicity t scales
-        // each change.
         if (leaving != entering)
-            for (int64_t r = 0; r < window.count; ++r) {
-                const T *row = reinterpret_cast<const T *>(window.rows[r]) + first;
-                const T *gonePixel = row + leaving * step, *comePixel = row + entering * step;
-                const int64_t t = window.Times(r);
-                const auto ut = static_cast<uint64_t>(t);
-                for (int k = 0; k < K; ++k) {
-                    const uint32_t gone = gonePixel[k], come = comePixel[k];
-                    if (gone == come) continue; // flat areas: nothing moves
-                    h[k].Add(gone, -t);
-                    h[k].Add(come, t);
-                    sum[k] += (uint64_t{come} - uint64_t{gone}) * ut;
-                    const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
-                    below[k].count += (comeBelow - goneBelow) * ut;
-                    below[k].sum += ((uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow))) * ut;
-                }
+            for (int64_t r = 0; r < rowCount; ++r) {
+                const T *row = reinterpret_cast<const T *>(windowRows[r]) + first;
+                const int64_t t = r == 0 ? firstTimes : (r == rowCount - 1 ? lastTimes : 1);
+                if (t == 1) SlideRow<T, K, false>(h, sum, below, c, row + leaving * step, row + entering * step, 1);
+                else SlideRow<T, K, true>(h, sum, below, c, row + leaving * step, row + entering * step, t);
             }
         // Re-centre on the new sample: the bins between the two values change sides.
         for (int k = 0; k < K; ++k) {
