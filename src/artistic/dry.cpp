@@ -1,9 +1,10 @@
 // Dry: the flat, blotchy look of dry paint. Every pixel becomes the
 // per-channel minimum or maximum of the N x N window around it, whichever
 // lies closer to the pixel (for colour, closer in luminance): flat areas grow
-// into patches and edges harden. The extremes come from a running histogram
-// per channel sliding along each row over the window of N rows that slides
-// down the picture (the glow filter's).
+// into patches and edges harden. Over the window of N rows that slides down
+// the picture (the glow filter's), windows up to 64 take the extremes down
+// the rows and then across; larger ones from a running histogram per
+// channel sliding along each row.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

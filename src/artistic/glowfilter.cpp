@@ -3,7 +3,8 @@
 // a gain; results that do not pass a level turn black, so edges glow on a
 // dark ground. A histogram per channel slides with the window along the
 // row, and the counts and sums below the centre value follow it, so the
-// cost per pixel grows with N, not N squared.
+// cost per pixel grows with N, not N squared; windows up to 16 on 8-bit
+// samples are summed straight, which vectorises and costs less there.
 #include <algorithm>
 #include <cstring>
 
