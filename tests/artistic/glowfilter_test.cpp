@@ -159,6 +159,7 @@ TEST(GlowFilter, HugeWindowsCountTheRepeatedEdges) {
         {kGray16, 1, 7, 16777216, 3, 500, false}, {kBgr48, 20, 5, 10000000, 2, 1000, true},
         {kBgr64, 4, 3, 777777, 1, 0, false},      {kGray8, 6, 4, 31, 3, 5, true},
         {kBgr24, 20, 3, 16, 2, 0, true},          {kBgr32, 2, 2, 15, 9, 7, false},
+        {kGray8, 9, 1, 4, 3, 0, false},           {kBgr24, 1, 1, 16, 5, 0, false},
     };
     for (const Case &c : cases) {
         TestBitmap b(c.width, c.height, c.depth);
