@@ -107,14 +107,23 @@ class Kernel {
     int32_t radius_ = 0, divisor_ = 0;
 };
 
-// The grey row's scratch: the sums and the row with its edges repeated.
-struct BlurScratch {
-    Block<uint32_t> sums;
-    Block<uint8_t> padded;
-    bool Allocate(int32_t width, int32_t radius) {
-        return sums.Allocate(static_cast<size_t>(width), FX_HERE) &&
-               padded.Allocate(static_cast<size_t>(width) + 2 * static_cast<size_t>(radius), FX_HERE);
+// The grey rows' scratch, one per row in flight: the sums and the row with
+// its edges repeated.
+class BlurScratch {
+  public:
+    bool Allocate(int32_t width, int32_t radius, int32_t slots = 1) {
+        sumsLength_ = static_cast<size_t>(width);
+        paddedLength_ = static_cast<size_t>(width) + 2 * static_cast<size_t>(radius);
+        const auto n = static_cast<size_t>(slots);
+        return sums_.Allocate(sumsLength_ * n, FX_HERE) && padded_.Allocate(paddedLength_ * n, FX_HERE);
     }
+    uint32_t *Sums(int32_t slot = 0) const { return sums_.get() + sumsLength_ * static_cast<size_t>(slot); }
+    uint8_t *Padded(int32_t slot = 0) const { return padded_.get() + paddedLength_ * static_cast<size_t>(slot); }
+
+  private:
+    Block<uint32_t> sums_;
+    Block<uint8_t> padded_;
+    size_t sumsLength_ = 0, paddedLength_ = 0;
 };
 
 // Grey levels that map to 0 are the glow sources.
@@ -131,7 +140,8 @@ int StartFor(RowContext context, const BitmapRecord *regionOf, int32_t first, in
 }
 
 // Over the grey copy in the column view: every row (an image column) is
-// thresholded whole and blurred across the rectangle.
+// thresholded whole and blurred across the rectangle. A row reads only
+// itself, so with workers each row in flight has its own scratch.
 int SourcePass(BitmapRecord *copy, const GlowSettings &g) {
     uint8_t table[256];
     BuildThresholdTable(table, g.CutLevel());
@@ -141,18 +151,20 @@ int SourcePass(BitmapRecord *copy, const GlowSettings &g) {
     if (int rc = access.Begin(copy, kMaskMode); rc != RC_SUCCESS) return rc;
     Block<uint8_t> row;
     if (!row.Adopt(PlatRowAllocBuffer(access.context()), FX_HERE)) return RC_OUT_OF_MEMORY;
-    BlurScratch scratch;
-    if (!scratch.Allocate(copy->width, kernel.radius())) return RC_OUT_OF_MEMORY;
-    if (int rc = StartFor(access.context(), copy, 0, 50); rc != RC_SUCCESS) return rc;
     const RECT rect = ProcessingRect(copy);
-    for (int32_t y = rect.top; y < rect.bottom;) {
-        if (int rc = PlatRowGet(access.context(), row.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        for (int32_t x = 0; x < copy->width; ++x) row[static_cast<size_t>(x)] = table[row[static_cast<size_t>(x)]];
-        kernel.BlurRow(row.get(), copy->width, rect.left, rect.right, scratch.sums.get(), scratch.padded.get());
-        const int rc = PlatRowPut(access.context(), row.get(), y, 0, 0);
-        if (rc != RC_SUCCESS) return rc;
-        y += rc;
-    }
+    const int32_t slots = RowSlots(rect);
+    BlurScratch scratch;
+    if (!scratch.Allocate(copy->width, kernel.radius(), slots)) return RC_OUT_OF_MEMORY;
+    if (int rc = StartFor(access.context(), copy, 0, 50); rc != RC_SUCCESS) return rc;
+    const int32_t width = copy->width;
+    const int rc = DriveRowsOnWorkers(access, row.get(), static_cast<size_t>(access.byteCount()), rect, slots,
+                                      [&](auto *samples, int32_t, int32_t slot) {
+        // The mask mode gives one 8-bit sample per pixel.
+        auto *grey = reinterpret_cast<uint8_t *>(samples);
+        for (int32_t x = 0; x < width; ++x) grey[x] = table[grey[x]];
+        kernel.BlurRow(grey, width, rect.left, rect.right, scratch.Sums(slot), scratch.Padded(slot));
+    });
+    if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(copy);
     return RC_SUCCESS;
 }
@@ -199,7 +211,8 @@ void BlendRow(T *row, const uint8_t *mask, const RECT &rect, int32_t step, int32
 }
 
 // The copy back in the normal view blurs along each row as the bitmap's
-// row is blended with it.
+// row is blended with it. It stays on the calling thread: the grain draws
+// one random number per pixel, in row order.
 int GlowPass(BitmapRecord *bitmap, BitmapRecord *copy, const GlowSettings &g) {
     Kernel kernel;
     if (int rc = kernel.Make(g.Sigma()); rc != RC_SUCCESS) return rc;
@@ -232,7 +245,7 @@ int GlowPass(BitmapRecord *bitmap, BitmapRecord *copy, const GlowSettings &g) {
     for (int32_t y = rect.top; y < rect.bottom;) {
         if (int rc = PlatRowGet(mask.context(), maskRow.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
         if (int rc = PlatRowGet(image.context(), row.get(), y, 0, 0); rc != RC_SUCCESS) return rc;
-        kernel.BlurRow(maskRow.get(), copy->width, rect.left, rect.right, scratch.sums.get(), scratch.padded.get());
+        kernel.BlurRow(maskRow.get(), copy->width, rect.left, rect.right, scratch.Sums(), scratch.Padded());
         if (image.bitsPerSample() == 16)
             BlendRow(reinterpret_cast<uint16_t *>(row.get()), maskRow.get(), rect, step, channels, colour, tables, g);
         else

@@ -3,7 +3,8 @@
 // a gain; results that do not pass a level turn black, so edges glow on a
 // dark ground. A histogram per channel slides with the window along the
 // row, and the counts and sums below the centre value follow it, so the
-// cost per pixel grows with N, not N squared.
+// cost per pixel grows with N, not N squared; windows up to 16 on 8-bit
+// samples are summed straight, which vectorises and costs less there.
 #include <algorithm>
 #include <cstring>
 
@@ -104,22 +105,28 @@ WindowColumns ColumnsOf(int64_t x, int64_t n, int64_t width) {
     return c;
 }
 
-// Adds (times > 0) or removes (times < 0) channel ch of the window of
-// column x, every window row, with the clamped columns' multiplicity.
+// Adds `times` copies (negative: removes them) of channel ch of one window
+// row's columns for output column x, with the clamped columns' multiplicity.
 template <class T, class H>
-void CountWindow(H &h, const uint8_t *const *window, int64_t n, int64_t x, int64_t width, int32_t step, int32_t ch,
-                 int64_t sign) {
+void CountRow(H &h, const uint8_t *rowBytes, int64_t n, int64_t x, int64_t width, int32_t step, int32_t ch,
+              int64_t times) {
     const WindowColumns c = ColumnsOf(x, n, width);
-    for (int64_t r = 0; r < n; ++r) {
-        const T *row = reinterpret_cast<const T *>(window[r]);
-        if (c.first == c.last) {
-            h.Add(row[c.first * step + ch], sign * c.firstTimes);
-            continue;
-        }
-        h.Add(row[c.first * step + ch], sign * c.firstTimes);
-        for (int64_t col = c.first + 1; col < c.last; ++col) h.Add(row[col * step + ch], sign);
-        h.Add(row[c.last * step + ch], sign * c.lastTimes);
+    const T *row = reinterpret_cast<const T *>(rowBytes);
+    if (c.first == c.last) {
+        h.Add(row[c.first * step + ch], times * c.firstTimes);
+        return;
     }
+    h.Add(row[c.first * step + ch], times * c.firstTimes);
+    for (int64_t col = c.first + 1; col < c.last; ++col) h.Add(row[col * step + ch], times);
+    h.Add(row[c.last * step + ch], times * c.lastTimes);
+}
+
+// Adds (sign 1) or removes (sign -1) channel ch of the window of column x,
+// every window row with its multiplicity.
+template <class T, class H>
+void CountWindow(H &h, const artistic::RowWindowSpan &window, int64_t n, int64_t x, int64_t width, int32_t step,
+                 int32_t ch, int64_t sign) {
+    for (int64_t r = 0; r < window.count; ++r) CountRow<T>(h, window.rows[r], n, x, width, step, ch, sign * window.Times(r));
 }
 
 // floor(x / m) for a quotient below 2^16 and x, m < 2^64, without a 64-bit
@@ -157,28 +164,69 @@ struct GlowTraits<uint16_t> {
     }
 };
 
+// One window row's step along the row: the pixel leaving and the one
+// entering, for K channels. Counts and sums are modulo 2^64, so a row
+// repeated t times (an edge row of a window taller than the bitmap) scales
+// each change by t; rows inside the bitmap count once.
+template <class T, int K, bool kRepeated, class H>
+[[gnu::always_inline]] inline void SlideRow(H *h, uint64_t *sum, Below *below, const uint32_t *c, const T *gonePixel,
+                                            const T *comePixel, int64_t t) {
+    const auto ut = static_cast<uint64_t>(t);
+    for (int k = 0; k < K; ++k) {
+        const uint32_t gone = gonePixel[k], come = comePixel[k];
+        if (gone == come) continue; // flat areas: nothing moves
+        const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
+        const uint64_t countChange = comeBelow - goneBelow;
+        const uint64_t sumChange = (uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow));
+        if constexpr (kRepeated) {
+            h[k].Add(gone, -t);
+            h[k].Add(come, t);
+            sum[k] += (uint64_t{come} - uint64_t{gone}) * ut;
+            below[k].count += countChange * ut;
+            below[k].sum += sumChange * ut;
+        } else {
+            h[k].Add(gone, -1);
+            h[k].Add(come, 1);
+            sum[k] += uint64_t{come} - uint64_t{gone};
+            below[k].count += countChange;
+            below[k].sum += sumChange;
+        }
+    }
+}
+
 // Channels first .. first + K - 1 of output row y, pixels left .. right - 1,
 // each with its own histogram; K channels slide together so that their
 // updates overlap.
 template <class T, int K>
-int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *window, T *out, const RECT &rect,
+int GlowChannels(typename GlowTraits<T>::Histogram *h, const artistic::RowWindowSpan &window, T *out, const RECT &rect,
                   int64_t width, int32_t step, int32_t first, const GlowParams &p) {
     const int64_t n = p.n;
     const uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(n), m = total - 1;
-    const T *centreRow = reinterpret_cast<const T *>(window[(n - 1) / 2]) + first;
+    const T *centreRow = reinterpret_cast<const T *>(window.centre) + first;
+    // Held in locals: the histogram stores could otherwise alias them.
+    const uint8_t *const *windowRows = window.rows;
+    const int64_t rowCount = window.count, firstTimes = window.firstTimes, lastTimes = window.lastTimes;
     T *outRow = out + first;
     uint64_t sum[K];
     uint32_t c[K];
     Below below[K];
     for (int k = 0; k < K; ++k) {
         if constexpr (sizeof(T) == 1) {
-            // Clears the histogram and counts the window of the first pixel.
-            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window),
+            // Clears the histogram and counts the window's distinct rows for
+            // the first pixel; the edge rows' repeats are added after.
+            const auto rows = static_cast<uint32_t>(window.count);
+            const int rc = PlatInitWindowHistogram(reinterpret_cast<const void *const *>(window.rows),
                                                    rect.left * step + first + k, h[k].bins,
                                                    static_cast<uint32_t>((n - 1) / 2), static_cast<uint32_t>(n / 2 + 1),
-                                                   static_cast<uint32_t>(n), total, static_cast<int32_t>(width),
-                                                   first + k, step);
+                                                   rows, uint64_t{rows} * static_cast<uint64_t>(n),
+                                                   static_cast<int32_t>(width), first + k, step);
             if (rc != RC_SUCCESS) return rc;
+            if (window.firstTimes > 1)
+                CountRow<T>(h[k], window.rows[0], n, rect.left, width, step, first + k,
+                            window.firstTimes - 1);
+            if (window.count > 1 && window.lastTimes > 1)
+                CountRow<T>(h[k], window.rows[window.count - 1], n, rect.left, width, step, first + k,
+                            window.lastTimes - 1);
         } else {
             CountWindow<T>(h[k], window, n, rect.left, width, step, first + k, 1);
         }
@@ -200,19 +248,11 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *win
         const int64_t leaving = std::max<int64_t>(x - 1 - (n - 1) / 2, 0);
         const int64_t entering = std::min<int64_t>(x + n / 2, width - 1);
         if (leaving != entering)
-            for (int64_t r = 0; r < n; ++r) {
-                const T *row = reinterpret_cast<const T *>(window[r]) + first;
-                const T *gonePixel = row + leaving * step, *comePixel = row + entering * step;
-                for (int k = 0; k < K; ++k) {
-                    const uint32_t gone = gonePixel[k], come = comePixel[k];
-                    if (gone == come) continue; // flat areas: nothing moves
-                    h[k].Add(gone, -1);
-                    h[k].Add(come, 1);
-                    sum[k] += uint64_t{come} - uint64_t{gone};
-                    const uint64_t goneBelow = gone < c[k], comeBelow = come < c[k];
-                    below[k].count += comeBelow - goneBelow;
-                    below[k].sum += (uint64_t{come} & (0 - comeBelow)) - (uint64_t{gone} & (0 - goneBelow));
-                }
+            for (int64_t r = 0; r < rowCount; ++r) {
+                const T *row = reinterpret_cast<const T *>(windowRows[r]) + first;
+                const int64_t t = r == 0 ? firstTimes : (r == rowCount - 1 ? lastTimes : 1);
+                if (t == 1) SlideRow<T, K, false>(h, sum, below, c, row + leaving * step, row + entering * step, 1);
+                else SlideRow<T, K, true>(h, sum, below, c, row + leaving * step, row + entering * step, t);
             }
         // Re-centre on the new sample: the bins between the two values change sides.
         for (int k = 0; k < K; ++k) {
@@ -234,10 +274,73 @@ int GlowChannels(typename GlowTraits<T>::Histogram *h, const uint8_t *const *win
     return RC_SUCCESS;
 }
 
+// Small windows on 8-bit samples: S summed straight over the window, every
+// sample of the row at once (the sums of neighbouring samples do not depend
+// on each other, so they vectorise), with the same integers as the
+// histograms. Window rows count with their multiplicity; columns that clamp
+// take the edge columns' multiplicity, sample by sample.
+constexpr int64_t kDirectWindow = 16;
+
+struct DirectScratch {
+    uint32_t *sums;    // S per sample of the row
+    uint16_t *rowSums; // one window row's part (at most 16 x 255)
+};
+
+void DirectRow(const DirectScratch &scratch, const artistic::RowWindowSpan &window, uint8_t *out, const RECT &rect,
+               int64_t width, int32_t step, const GlowParams &p) {
+    const int64_t n = p.n, up = (n - 1) / 2, down = n / 2;
+    const uint8_t *centre = window.centre;
+    uint32_t *sums = scratch.sums;
+    uint16_t *rowSums = scratch.rowSums;
+    // Columns whose window stays inside the row.
+    const int64_t xa = std::max<int64_t>(rect.left, up), xb = std::min<int64_t>(rect.right, width - down);
+    if (xa < xb) {
+        const int64_t ia = xa * step, count = (xb - xa) * step;
+        const uint8_t *c = centre + ia;
+        uint32_t *s = sums + ia;
+        std::fill_n(s, count, 0u);
+        for (int64_t r = 0; r < window.count; ++r) {
+            std::fill_n(rowSums, count, uint16_t{0});
+            for (int64_t dx = -up; dx <= down; ++dx) {
+                const uint8_t *a = window.rows[r] + ia + dx * step;
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t u = a[i], v = c[i];
+                    rowSums[i] = static_cast<uint16_t>(rowSums[i] + (u > v ? u - v : v - u));
+                }
+            }
+            const auto t = static_cast<uint32_t>(window.Times(r));
+            for (int64_t i = 0; i < count; ++i) s[i] += t * rowSums[i];
+        }
+    }
+    const auto edge = [&](int64_t x) {
+        const WindowColumns cols = ColumnsOf(x, n, width);
+        for (int32_t k = 0; k < step; ++k) {
+            const int32_t v = centre[x * step + k];
+            uint32_t total = 0;
+            for (int64_t r = 0; r < window.count; ++r) {
+                const uint8_t *row = window.rows[r] + k;
+                uint32_t part = 0;
+                for (int64_t col = cols.first; col <= cols.last; ++col) {
+                    const auto d = static_cast<uint32_t>(std::abs(row[col * step] - v));
+                    const int64_t times = col == cols.first ? cols.firstTimes : (col == cols.last ? cols.lastTimes : 1);
+                    part += d * static_cast<uint32_t>(times);
+                }
+                total += part * static_cast<uint32_t>(window.Times(r));
+            }
+            sums[x * step + k] = total;
+        }
+    };
+    for (int64_t x = rect.left; x < std::min<int64_t>(xa, rect.right); ++x) edge(x);
+    for (int64_t x = std::max<int64_t>(xb, xa); x < rect.right; ++x) edge(x);
+    const uint64_t m = static_cast<uint64_t>(n) * static_cast<uint64_t>(n) - 1;
+    for (int64_t i = int64_t{rect.left} * step; i < int64_t{rect.right} * step; ++i)
+        out[i] = static_cast<uint8_t>(GlowTraits<uint8_t>::Output(sums[i], m, p));
+}
+
 // 8-bit samples slide every channel of a pixel together (a histogram each);
 // the larger 16-bit histograms go one channel at a time.
 template <class T>
-int GlowRow(uint8_t *histograms, const uint8_t *const *window, T *out, const RECT &rect, int64_t width, int32_t step,
+int GlowRow(uint8_t *histograms, const artistic::RowWindowSpan &window, T *out, const RECT &rect, int64_t width, int32_t step,
             const GlowParams &p) {
     using H = typename GlowTraits<T>::Histogram;
     H *h = reinterpret_cast<H *>(histograms);
@@ -261,28 +364,49 @@ int GlowBitmap(BitmapRecord *bitmap, const GlowParams &p) {
     if (int rc = access.Begin(bitmap); rc != RC_SUCCESS) return rc;
     const bool wide = access.bitsPerSample() == 16;
     const int32_t step = access.pixelStep();
+    // Rows depend only on their window: with workers each row in flight
+    // has its own histograms.
+    const int32_t slots = RowSlots(rect);
+    const bool direct = !wide && p.n <= kDirectWindow;
     Block<uint8_t> histograms;
+    Block<uint32_t> sums;
+    Block<uint16_t> rowSums;
     const size_t count = wide ? 1 : static_cast<size_t>(step);
-    const size_t bytes = wide ? sizeof(Histogram16) : sizeof(Histogram8);
-    if (!histograms.Allocate(count * bytes, FX_HERE)) return RC_OUT_OF_MEMORY;
-    // Cleared once: 16-bit rows take their last windows out again, 8-bit
-    // ones start from PlatInitWindowHistogram, which clears.
-    std::memset(histograms.get(), 0, count * bytes);
+    const size_t bytes = count * (wide ? sizeof(Histogram16) : sizeof(Histogram8));
+    const size_t rowSamples = static_cast<size_t>(bitmap->width) * static_cast<size_t>(step);
+    if (direct) {
+        if (!sums.Allocate(rowSamples * static_cast<size_t>(slots), FX_HERE) ||
+            !rowSums.Allocate(rowSamples * static_cast<size_t>(slots), FX_HERE))
+            return RC_OUT_OF_MEMORY;
+    } else {
+        if (!histograms.Allocate(bytes * static_cast<size_t>(slots), FX_HERE)) return RC_OUT_OF_MEMORY;
+        // Cleared once: 16-bit rows take their last windows out again, 8-bit
+        // ones start from PlatInitWindowHistogram, which clears.
+        std::memset(histograms.get(), 0, bytes * static_cast<size_t>(slots));
+    }
     Block<uint8_t> output;
     const size_t outputBytes = static_cast<size_t>(access.byteCount()) + 4 * static_cast<size_t>(step) * (wide ? 2 : 1);
     if (!output.Allocate(outputBytes, FX_HERE)) return RC_OUT_OF_MEMORY;
     artistic::WindowSlide slide;
-    if (int rc = slide.Allocate(static_cast<uint64_t>(p.n), static_cast<size_t>(access.byteCount())); rc != RC_SUCCESS)
+    if (int rc = slide.Allocate(static_cast<uint64_t>(p.n), static_cast<size_t>(access.byteCount()), outputBytes,
+                                bitmap->height, slots);
+        rc != RC_SUCCESS)
         return rc;
     if (int rc = StartRows(access, bitmap); rc != RC_SUCCESS) return rc;
 
     const int64_t width = bitmap->width;
     const int rc = slide.Run(access.context(), rect, bitmap->height, output.get(),
-                             [&](const uint8_t *const *window, uint8_t *out, int32_t) {
+                             [&](const artistic::RowWindowSpan &window, uint8_t *out, int32_t, int32_t slot) {
+                                 const auto at = static_cast<size_t>(slot);
+                                 if (direct) {
+                                     DirectRow({sums.get() + rowSamples * at, rowSums.get() + rowSamples * at}, window,
+                                               out, rect, width, step, p);
+                                     return RC_SUCCESS;
+                                 }
+                                 uint8_t *own = histograms.get() + bytes * at;
                                  if (wide)
-                                     return GlowRow(histograms.get(), window, reinterpret_cast<uint16_t *>(out), rect,
-                                                    width, step, p);
-                                 return GlowRow(histograms.get(), window, out, rect, width, step, p);
+                                     return GlowRow(own, window, reinterpret_cast<uint16_t *>(out), rect, width, step, p);
+                                 return GlowRow(own, window, out, rect, width, step, p);
                              });
     if (rc != RC_SUCCESS) return rc;
     PlatFinishBitmap(bitmap);

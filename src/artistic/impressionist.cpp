@@ -20,40 +20,80 @@ constexpr int64_t kMaxRingBytes = int64_t{1} << 31;
 class Scatter {
   public:
     explicit Scatter(int64_t m) : forward_(m / 2 + 2), backward_((m - 1) / 2 + 1) {}
+    // Both sides are worked out and one is kept by arithmetic: the parity
+    // of a draw is a coin toss no branch predictor can follow.
     int64_t operator()(int v) const {
-        const int64_t rest = v >> 1;
-        return (v & 1) == 0 ? rest % forward_ : -(rest % backward_);
+        const auto rest = static_cast<uint32_t>(v >> 1);
+        const int64_t ahead = forward_(rest), behind = -backward_(rest);
+        const int64_t odd = v & 1;
+        return ahead + odd * (behind - ahead);
     }
 
   private:
-    int64_t forward_, backward_;
+    // rest mod d for the rest of a draw (below 2^14) without a division per
+    // pixel: the remainder by one multiplication by 2^64 / d rounded up and
+    // one by d, exact for 32-bit values and divisors; a divisor above every
+    // rest leaves it as it is.
+    class Modulus {
+      public:
+        explicit Modulus(int64_t d)
+            : d_(static_cast<uint64_t>(d)), whole_(d > 0x7FFF), inverse_(whole_ ? 0 : ~uint64_t{0} / d_ + 1) {}
+        int64_t operator()(uint32_t rest) const {
+            if (whole_) return rest;
+            const uint64_t low = inverse_ * rest;
+            return static_cast<int64_t>((static_cast<unsigned __int128>(low) * d_) >> 64);
+        }
+
+      private:
+        uint64_t d_;
+        bool whole_;
+        uint64_t inverse_;
+    };
+    Modulus forward_, backward_;
 };
 
 // Colour samples a pass moves; a fourth keeps its place.
-inline int32_t Moved(int32_t step) { return std::min(step, 3); }
+constexpr int32_t Moved(int32_t step) { return std::min(step, 3); }
+
+// The passes for a pixel step known when compiled (1, 3 or 4), so that the
+// few samples of a pixel move without a loop.
+template <int32_t kStep, class T>
+void HorizontalPassOf(T *slot, T *scratch, const RECT &rect, int32_t width, const Scatter &d, plat::RandRun &rand) {
+    constexpr int32_t n = Moved(kStep);
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+        const auto s = static_cast<int32_t>(std::clamp<int64_t>(x + d(rand.Next()), 0, width - 1));
+        for (int32_t c = 0; c < n; ++c) scratch[x * kStep + c] = slot[s * kStep + c];
+    }
+    for (int32_t x = rect.left; x < rect.right; ++x)
+        for (int32_t c = 0; c < n; ++c) slot[x * kStep + c] = scratch[x * kStep + c];
+}
+
+template <int32_t kStep, class T>
+void VerticalPassOf(uint8_t *const *ordered, int32_t half, T *out, const RECT &rect, const Scatter &d,
+                    plat::RandRun &rand) {
+    constexpr int32_t n = Moved(kStep);
+    const T *centre = reinterpret_cast<const T *>(ordered[half]);
+    for (int32_t x = rect.left; x < rect.right; ++x) {
+        const T *row = reinterpret_cast<const T *>(ordered[half + d(rand.Next())]);
+        for (int32_t c = 0; c < n; ++c) out[x * kStep + c] = row[x * kStep + c];
+        for (int32_t c = n; c < kStep; ++c) out[x * kStep + c] = centre[x * kStep + c];
+    }
+}
 
 template <class T>
 void HorizontalPass(T *slot, T *scratch, const RECT &rect, int32_t width, int32_t step, const Scatter &d,
                     plat::RandRun &rand) {
-    const int32_t n = Moved(step);
-    for (int32_t x = rect.left; x < rect.right; ++x) {
-        const auto s = static_cast<int32_t>(std::clamp<int64_t>(x + d(rand.Next()), 0, width - 1));
-        for (int32_t c = 0; c < n; ++c) scratch[x * step + c] = slot[s * step + c];
-    }
-    for (int32_t x = rect.left; x < rect.right; ++x)
-        for (int32_t c = 0; c < n; ++c) slot[x * step + c] = scratch[x * step + c];
+    if (step == 1) HorizontalPassOf<1>(slot, scratch, rect, width, d, rand);
+    else if (step == 3) HorizontalPassOf<3>(slot, scratch, rect, width, d, rand);
+    else HorizontalPassOf<4>(slot, scratch, rect, width, d, rand);
 }
 
 template <class T>
 void VerticalPass(uint8_t *const *ordered, int32_t half, T *out, const RECT &rect, int32_t step, const Scatter &d,
                   plat::RandRun &rand) {
-    const int32_t n = Moved(step);
-    const T *centre = reinterpret_cast<const T *>(ordered[half]);
-    for (int32_t x = rect.left; x < rect.right; ++x) {
-        const T *row = reinterpret_cast<const T *>(ordered[half + d(rand.Next())]);
-        for (int32_t c = 0; c < n; ++c) out[x * step + c] = row[x * step + c];
-        for (int32_t c = n; c < step; ++c) out[x * step + c] = centre[x * step + c];
-    }
+    if (step == 1) VerticalPassOf<1>(ordered, half, out, rect, d, rand);
+    else if (step == 3) VerticalPassOf<3>(ordered, half, out, rect, d, rand);
+    else VerticalPassOf<4>(ordered, half, out, rect, d, rand);
 }
 
 int Impressionist(BitmapRecord *bitmap, uint32_t horizontal, uint32_t vertical) {

@@ -141,4 +141,36 @@ TEST(DiffuseGlow, FourthSampleAndRegionKept) {
     EXPECT_GT(changed, 0);
 }
 
+// The source mask's columns blurred on workers, many in flight, over a
+// region and a turned view: the pixels and the draws of one thread.
+TEST(DiffuseGlow, WorkersGiveThePixelsOfOneThread) {
+    struct Case {
+        Depth depth;
+        int32_t width, height, orientation;
+        bool region;
+    };
+    const Case cases[] = {{kBgr24, 70, 9, 1, false}, {kGray8, 90, 5, 1, true}, {kBgr48, 40, 30, 6, true},
+                          {kBgr32, 33, 64, 1, false}, {kGray16, 80, 3, 3, false}};
+    for (const Case &c : cases) {
+        TestBitmap source = TestBitmap::Card(c.width, c.height, c.depth);
+        if (c.region) fxtest::SetRegionEllipse(source.get(), 2, 0, c.width - 3, c.height);
+        PlatChangeOrientation(nullptr, source.get(), 168, c.orientation, 0);
+        std::vector<uint8_t> alone;
+        int32_t drawAfter = 0;
+        for (int32_t workers : {1, 2, 7}) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = source.Clone();
+            PlatSrand(31);
+            ASSERT_EQ(Fx_DiffuseGlowBitmap(b.get(), 400, 700, 500, 300, 0xC0F0FF), RC_SUCCESS);
+            if (workers == 1) {
+                alone = b.StoredBytes();
+                drawAfter = PlatRand();
+            } else {
+                EXPECT_EQ(b.StoredBytes(), alone) << c.depth.name << " " << c.width << "x" << c.height << " workers " << workers;
+                EXPECT_EQ(PlatRand(), drawAfter) << c.depth.name << " workers " << workers;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -46,8 +46,9 @@ TEST(Dry, Checks) {
 std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
     const int32_t w = b.width(), h = b.height(), step = b.PixelStep();
     std::vector<uint32_t> out = b.Samples();
+    const std::vector<uint32_t> in = out;
     const auto at = [&](int32_t x, int32_t y, int32_t c) {
-        return b.Sample(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1), c);
+        return in[(static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)) * step + c];
     };
     const auto lum = [](const uint32_t *p) { return static_cast<int32_t>((5 * p[1] + 2 * p[2] + p[0] + 4) >> 3); };
     for (int32_t y = 0; y < h; ++y)
@@ -56,7 +57,7 @@ std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
             for (int32_t c = 0; c < step; ++c) {
                 hi[c] = 0;
                 lo[c] = UINT32_MAX;
-                src[c] = b.Sample(x, y, c);
+                src[c] = at(x, y, c);
                 for (int32_t dy = -(n - 1) / 2; dy <= n / 2; ++dy)
                     for (int32_t dx = -(n - 1) / 2; dx <= n / 2; ++dx) {
                         hi[c] = std::max(hi[c], at(x + dx, y + dy, c));
@@ -78,14 +79,82 @@ std::vector<uint32_t> Reference(const TestBitmap &b, int32_t n) {
 }
 
 TEST(Dry, MatchesTheBruteForceWindow) {
-    for (const Depth &d : {kGray8, kGray16, kBgr24, kBgr32, kBgr48, kBgr64})
-        for (int32_t n : {2, 3, 4, 5, 6, 23}) {
-            TestBitmap b(13, 9, d);
-            b.FillNoise(static_cast<uint32_t>(n) * 7 + 1);
-            const auto want = Reference(b, n);
-            ASSERT_EQ(Fx_DryBitmap(b.get(), static_cast<uint32_t>(n)), RC_SUCCESS);
-            ASSERT_EQ(b.Samples(), want) << d.name << " N " << n;
+    // Small windows, one past the bitmap, and large ones on a row wider than them.
+    struct Shape {
+        int32_t width, height;
+        std::vector<int32_t> windows;
+    };
+    const Shape shapes[] = {{13, 9, {2, 3, 4, 5, 6, 23}}, {90, 3, {63, 64, 65, 70}}};
+    for (const Shape &shape : shapes)
+        for (const Depth &d : {kGray8, kGray16, kBgr24, kBgr32, kBgr48, kBgr64})
+            for (int32_t n : shape.windows) {
+                TestBitmap b(shape.width, shape.height, d);
+                b.FillNoise(static_cast<uint32_t>(n) * 7 + 1);
+                const auto want = Reference(b, n);
+                ASSERT_EQ(Fx_DryBitmap(b.get(), static_cast<uint32_t>(n)), RC_SUCCESS);
+                ASSERT_EQ(b.Samples(), want) << d.name << " " << shape.width << "x" << shape.height << " N " << n;
+            }
+}
+
+// A window far taller and wider than the bitmap only repeats its edges:
+// every pixel's window holds the whole bitmap, as one just large enough to
+// cover it does, and every bitmap row is read once, not once per window row.
+TEST(Dry, HugeWindowsOnlyRepeatTheEdges) {
+    struct Case {
+        Depth depth;
+        int32_t width, height;
+        uint32_t n;
+        bool region;
+    };
+    const Case cases[] = {
+        {kGray8, 20, 5, 5000000, false}, {kBgr24, 20, 5, 10000001, true}, {kBgr32, 3, 1, 9999999, false},
+        {kGray16, 1, 1, 10000000, false}, {kGray16, 1, 7, 16777216, false}, {kBgr48, 20, 5, 10000000, true},
+        {kBgr64, 4, 3, 777778, false},
+    };
+    for (const Case &c : cases) {
+        TestBitmap b(c.width, c.height, c.depth);
+        b.FillNoise(c.n % 1000 + static_cast<uint32_t>(c.width));
+        const TestBitmap original = b.Clone();
+        const auto covering = Reference(b, 2 * std::max(c.width, c.height) + 1);
+        if (c.region) fxtest::SetRegionRect(b.get(), 1, 1, c.width - 1, c.height - 1);
+        fx::diag::ResetCalls();
+        ASSERT_EQ(Fx_DryBitmap(b.get(), c.n), RC_SUCCESS) << c.depth.name << " N " << c.n;
+        EXPECT_LE(fx::diag::Calls(fx::diag::Fault::RowGet), c.height) << c.depth.name << " N " << c.n;
+        const int32_t step = b.PixelStep();
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                for (int32_t s = 0; s < step; ++s) {
+                    const bool inside = !c.region || fxtest::InRegion(b.get(), x, y);
+                    const uint32_t want = inside ? covering[(static_cast<size_t>(y) * c.width + x) * step + s]
+                                                 : original.Sample(x, y, s);
+                    ASSERT_EQ(b.Sample(x, y, s), want) << c.depth.name << " N " << c.n << " at " << x << "," << y;
+                }
+    }
+}
+
+// Rows computed on workers, many in flight over a window that holds every
+// row or only a few: the pixels of one thread.
+TEST(Dry, WorkersGiveTheRowsOfOneThread) {
+    struct Case {
+        Depth depth;
+        int32_t width, height;
+        uint32_t n;
+        bool region;
+    };
+    const Case cases[] = {{kBgr24, 3, 61, 2, false}, {kBgr24, 3, 61, 9, true},        {kGray8, 5, 40, 200, false},
+                          {kBgr48, 4, 37, 6, true},  {kGray16, 2, 50, 1000001, false}, {kBgr64, 9, 30, 45, false}};
+    for (const Case &c : cases) {
+        TestBitmap source = TestBitmap::Card(c.width, c.height, c.depth);
+        if (c.region) fxtest::SetRegionEllipse(source.get(), 0, 3, c.width, c.height - 2);
+        std::vector<uint8_t> alone;
+        for (int32_t workers : {1, 2, 7}) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = source.Clone();
+            ASSERT_EQ(Fx_DryBitmap(b.get(), c.n), RC_SUCCESS);
+            if (workers == 1) alone = b.StoredBytes();
+            else EXPECT_EQ(b.StoredBytes(), alone) << c.depth.name << " N " << c.n << " workers " << workers;
         }
+    }
 }
 
 // A grey 100 whose window holds 90 and 109 becomes 109; 110 is a tie and

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "support/effect_checks.h"
+#include "platform/diagnostics.h"
 #include "support/host.h"
 
 using fxtest::Depth;
@@ -35,6 +36,45 @@ std::vector<uint32_t> BruteGlow(const TestBitmap &b, int64_t n, uint64_t gain, u
                 uint64_t u;
                 if (wide) {
                     u = std::min<uint64_t>(65535, gain * s / m);
+                    u = u >= level ? u : 0;
+                } else {
+                    u = std::min<uint64_t>(255, gain * (s / m));
+                    u = u > level ? u : 0;
+                }
+                out[(static_cast<size_t>(y) * w + x) * step + ch] = static_cast<uint32_t>(u);
+            }
+    return out;
+}
+
+// The same glow with the clamped rows and columns counted by how often the
+// window repeats them, so that it costs the bitmap's size for any N.
+std::vector<uint32_t> RepeatedEdgeGlow(const TestBitmap &b, int64_t n, uint64_t gain, uint64_t level) {
+    const auto in = b.Samples();
+    const int32_t w = b.width(), h = b.height(), step = b.PixelStep();
+    const bool wide = b.SampleBits() == 16;
+    // How many window positions around `centre` clamp onto coordinate i.
+    const auto times = [n](int64_t i, int64_t centre, int64_t size) -> uint64_t {
+        const int64_t lo = centre - (n - 1) / 2, hi = centre + n / 2;
+        const int64_t from = std::max(lo, i == 0 ? lo : i), to = std::min(hi, i == size - 1 ? hi : i);
+        return to < from ? 0 : static_cast<uint64_t>(to - from + 1);
+    };
+    std::vector<uint32_t> out(in.size());
+    const uint64_t m = static_cast<uint64_t>(n * n - 1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t ch = 0; ch < step; ++ch) {
+                const auto at = [&](int64_t u, int64_t v) {
+                    return static_cast<int64_t>(in[(static_cast<size_t>(v) * w + u) * step + ch]);
+                };
+                const int64_t c = at(x, y);
+                uint64_t s = 0;
+                for (int64_t v = 0; v < h; ++v)
+                    for (int64_t u = 0; u < w; ++u)
+                        s += static_cast<uint64_t>(std::llabs(at(u, v) - c)) * times(v, y, h) * times(u, x, w);
+                uint64_t u;
+                if (wide) {
+                    const unsigned __int128 q = static_cast<unsigned __int128>(gain) * s / m;
+                    u = q > 65535 ? 65535 : static_cast<uint64_t>(q);
                     u = u >= level ? u : 0;
                 } else {
                     u = std::min<uint64_t>(255, gain * (s / m));
@@ -93,14 +133,75 @@ TEST(GlowFilter, MatchesTheBruteForceWindow) {
     };
     const Case cases[] = {{kGray8, 3, 10}, {kBgr24, 2, 0}, {kBgr32, 5, 40}, {kGray16, 3, 1000}, {kBgr48, 1, 0}};
     for (const Case &c : cases)
-        for (int64_t n : {2, 3, 4, 7, 12})
-            for (int32_t width : {1, 5, 9}) {
+        for (int64_t n : {2, 3, 4, 7, 12, 16, 17, 23})
+            for (int32_t width : {1, 5, 9, 30}) {
                 TestBitmap b(width, 7, c.depth);
                 b.FillNoise(static_cast<uint32_t>(n * 31 + width));
                 const auto expected = BruteGlow(b, n, c.gain, c.level);
                 ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), static_cast<uint32_t>(n), c.gain, c.level), RC_SUCCESS);
                 ASSERT_EQ(b.Samples(), expected) << c.depth.name << " N " << n << " width " << width;
             }
+}
+
+// A window far taller and wider than the bitmap only repeats its edge rows
+// and columns: the pixels are those of the repeats counted one by one, and
+// every bitmap row is read once, not once per window row.
+TEST(GlowFilter, HugeWindowsCountTheRepeatedEdges) {
+    struct Case {
+        Depth depth;
+        int32_t width, height;
+        uint32_t n, gain, level;
+        bool region;
+    };
+    const Case cases[] = {
+        {kGray8, 20, 5, 10000000, 3, 10, false},  {kBgr24, 20, 5, 10000001, 2, 0, true},
+        {kBgr32, 3, 1, 9999999, 5, 4, false},     {kGray16, 1, 1, 10000000, 3, 0, false},
+        {kGray16, 1, 7, 16777216, 3, 500, false}, {kBgr48, 20, 5, 10000000, 2, 1000, true},
+        {kBgr64, 4, 3, 777777, 1, 0, false},      {kGray8, 6, 4, 31, 3, 5, true},
+        {kBgr24, 20, 3, 16, 2, 0, true},          {kBgr32, 2, 2, 15, 9, 7, false},
+        {kGray8, 9, 1, 4, 3, 0, false},           {kBgr24, 1, 1, 16, 5, 0, false},
+    };
+    for (const Case &c : cases) {
+        TestBitmap b(c.width, c.height, c.depth);
+        b.FillNoise(c.n % 1000 + static_cast<uint32_t>(c.width));
+        const auto original = b.Samples();
+        const auto expected = RepeatedEdgeGlow(b, c.n, c.gain, c.level);
+        if (c.region) fxtest::SetRegionRect(b.get(), 1, 1, c.width - 1, c.height - 1);
+        fx::diag::ResetCalls();
+        ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), c.n, c.gain, c.level), RC_SUCCESS) << c.depth.name << " N " << c.n;
+        EXPECT_LE(fx::diag::Calls(fx::diag::Fault::RowGet), c.height) << c.depth.name << " N " << c.n;
+        const auto after = b.Samples();
+        for (size_t i = 0; i < after.size(); ++i) {
+            const auto pixel = static_cast<int32_t>(i / static_cast<size_t>(b.PixelStep()));
+            const bool inside = !c.region || fxtest::InRegion(b.get(), pixel % c.width, pixel / c.width);
+            ASSERT_EQ(after[i], inside ? expected[i] : original[i]) << c.depth.name << " N " << c.n << " sample " << i;
+        }
+    }
+}
+
+// Rows computed on workers, many in flight over a window that holds every
+// row or only a few: the pixels of one thread.
+TEST(GlowFilter, WorkersGiveTheRowsOfOneThread) {
+    struct Case {
+        Depth depth;
+        int32_t width, height;
+        uint32_t n;
+        bool region;
+    };
+    const Case cases[] = {{kBgr24, 3, 61, 2, false},   {kBgr24, 3, 61, 9, true},   {kGray8, 5, 40, 200, false},
+                          {kBgr48, 4, 37, 6, true},    {kGray16, 2, 50, 1000001, false}, {kBgr32, 9, 30, 45, false}};
+    for (const Case &c : cases) {
+        TestBitmap source = TestBitmap::Card(c.width, c.height, c.depth);
+        if (c.region) fxtest::SetRegionEllipse(source.get(), 0, 3, c.width, c.height - 2);
+        std::vector<uint8_t> alone;
+        for (int32_t workers : {1, 2, 7}) {
+            fxtest::WorkerThreads pool(workers);
+            TestBitmap b = source.Clone();
+            ASSERT_EQ(Fx_GlowFilterBitmap(b.get(), c.n, 4, 2), RC_SUCCESS);
+            if (workers == 1) alone = b.StoredBytes();
+            else EXPECT_EQ(b.StoredBytes(), alone) << c.depth.name << " N " << c.n << " workers " << workers;
+        }
+    }
 }
 
 TEST(GlowFilter, BlackWhereNothingPassesAndTiesByWidth) {
