@@ -219,14 +219,13 @@ void Release(void *block) {
 void *Resize(void *block, size_t bytes) {
     if (block == nullptr || bytes == 0 || bytes > kMaxBlock) return nullptr;
     auto *header = static_cast<BlockHeader *>(block) - 1;
-    const uint64_t magic = header->magic;
-    if (magic != kBlockMagic && magic != kMappedMagic) std::abort();
+    if (header->magic != kBlockMagic) std::abort(); // not ours, or freed
     if (diag::ShouldFail(diag::Fault::Alloc)) return nullptr;
     const size_t old = header->bytes;
     BlockHeader *moved = nullptr;
 #if defined(FX_MAPPED_BLOCKS)
-    if (magic == kMappedMagic) {
-        void *p = mremap(header, sizeof(BlockHeader) + old, sizeof(BlockHeader) + bytes, MREMAP_MAYMOVE);
+    if (header->mapped != 0) {
+        void *p = mremap(header, sizeof(BlockHeader) + header->capacity, sizeof(BlockHeader) + bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) return nullptr;
         moved = static_cast<BlockHeader *>(p);
     } else if (bytes >= kGrownMappedFrom && bytes > old) {
@@ -234,10 +233,11 @@ void *Resize(void *block, size_t bytes) {
         if (p == MAP_FAILED) return nullptr;
         madvise(p, sizeof(BlockHeader) + bytes, MADV_HUGEPAGE);
         moved = static_cast<BlockHeader *>(p);
-        std::memcpy(moved + 1, header + 1, old < bytes ? old : bytes);
-        moved->magic = kMappedMagic;
+        std::memcpy(moved + 1, header + 1, old);
+        moved->magic = kBlockMagic;
+        moved->mapped = 1;
         header->magic = 0;
-        std::free(header);
+        FreeBlock(header);
     }
 #endif
     if (moved == nullptr) {
@@ -246,6 +246,7 @@ void *Resize(void *block, size_t bytes) {
         moved = static_cast<BlockHeader *>(p);
     }
     moved->bytes = bytes;
+    moved->capacity = bytes;
     t_account.bytes += static_cast<int64_t>(bytes) - static_cast<int64_t>(old);
     t_account.allocations += 1;
     if (t_freshPattern >= 0 && bytes > old)
@@ -255,7 +256,7 @@ void *Resize(void *block, size_t bytes) {
 
 size_t BlockBytes(const void *block) {
     const auto *header = static_cast<const BlockHeader *>(block) - 1;
-    if (header->magic != kBlockMagic && header->magic != kMappedMagic) std::abort(); // not ours
+    if (header->magic != kBlockMagic) std::abort(); // not ours
     return header->bytes;
 }
 
