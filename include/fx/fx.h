@@ -66,12 +66,20 @@
  *   processed on different threads at once. With workers, the effects whose
  *   rows do not depend on one another compute rows on them: the warps
  *   (swirl, spherize, punch, the bends, cylinder, polar, ripple, the waves,
- *   zig-zag, free-hand wave and shear, ocean, plane bend, tunnel), the
- *   radial, zoom and wind blurs, clouds, Perlin, plasma, light, lens flare
- *   and vignette. Their pixels, progress reports, cancel and memory account
- *   are exactly those of one thread. The others run on the calling thread
- *   alone: those that draw random numbers while they go through the rows or
- *   carry state from row to row, and those with passes of their own.
+ *   zig-zag, free-hand wave and shear, ocean, perspective, plane bend,
+ *   tunnel, and plane when it draws no walls), the radial, zoom and wind
+ *   blurs, clouds, Perlin, plasma, canvas, the lighting and smoothing passes
+ *   of bricks, light, lens flare, vignette, bump map, functional light, add
+ *   shadow (also inside the mosaics), star, glow filter, dry brush, the glow
+ *   layer of the extended coloured pencil, the mask pass of diffuse glow,
+ *   fragment, glass, ring and pixelate. Their pixels, progress reports,
+ *   cancel and memory account are exactly those of one thread. The others
+ *   run on the calling thread alone, each for a reason of its own: dice,
+ *   puzzle, Roman mosaic, mosaic tiles, coloured balls, impressionist,
+ *   pointillist, aging and the grain of diffuse glow draw random numbers as
+ *   they go; rev and plane's walls carry state from row to row; coloured
+ *   pencil works in passes over the whole picture; the tiling pass of bricks
+ *   writes two bitmaps at once.
  *
  * Determinism
  *   Random marks come from PlatRand, seeded where an effect says so (from a
