@@ -4,9 +4,14 @@
 // a task is a whole row, so the lock is taken a few times per row only.
 #include "platform/workers.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "fx/platform.h"
 
@@ -14,6 +19,18 @@ namespace fx {
 namespace {
 
 constexpr int32_t kMaxWorkerThreads = 256;
+// How long an idle thread watches for news before it sleeps: rows come a
+// few microseconds apart, and putting a thread to sleep and waking it again
+// for each costs more than the row.
+constexpr int kSpins = 2000;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 thread_local int32_t t_workers = 1;
 thread_local bool t_onWorker = false;
@@ -50,12 +67,14 @@ class Pool {
             if (added <= 0) return;
             run->published = count;
         }
+        news_.fetch_add(1, std::memory_order_release);
         if (added == 1) wake_.notify_one();
         else wake_.notify_all();
     }
 
     void Wait(State *run, int64_t task) {
         std::unique_lock<std::mutex> hold(lock_);
+        bool watched = false; // a watch saw nothing: sleep next time
         for (;;) {
             if (run->marks[task % run->window] == task) return;
             if (run->next < run->published) {
@@ -65,9 +84,15 @@ class Pool {
                 run->body(run->context, mine);
                 hold.lock();
                 run->marks[mine % run->window] = mine;
+                watched = false;
+                continue;
+            }
+            if (!watched) {
+                watched = !Watch(hold);
                 continue;
             }
             run->finished.wait(hold);
+            watched = false;
         }
     }
 
@@ -106,6 +131,21 @@ class Pool {
         }
     }
 
+    // With the lock held: lets it go and watches for a publish or a finished
+    // task for a while, then takes it again; true when one came. The caller
+    // looks at the real state again either way, and sleeps only after a
+    // watch that saw nothing, so no change is ever lost.
+    bool Watch(std::unique_lock<std::mutex> &hold) {
+        const uint64_t seen = news_.load(std::memory_order_acquire);
+        hold.unlock();
+        bool moved = false;
+        for (int i = 0; i < kSpins && !moved; ++i) {
+            Relax();
+            moved = news_.load(std::memory_order_acquire) != seen;
+        }
+        hold.lock();
+        return moved;
+    }
     State *Pick() {
         for (State *r = runs_; r != nullptr; r = r->link)
             if (r->next < r->published && r->running < r->helpers) return r;
@@ -115,13 +155,20 @@ class Pool {
     void Serve() {
         t_onWorker = true;
         std::unique_lock<std::mutex> hold(lock_);
+        bool watched = false; // a watch saw nothing: sleep next time
         for (;;) {
             if (stopping_) return;
             State *run = Pick();
             if (run == nullptr) {
-                wake_.wait(hold);
+                if (watched) {
+                    wake_.wait(hold);
+                    watched = false;
+                } else {
+                    watched = !Watch(hold);
+                }
                 continue;
             }
+            watched = false;
             const int64_t task = run->next++;
             ++run->running;
             ++busy_;
@@ -131,6 +178,7 @@ class Pool {
             run->marks[task % run->window] = task;
             --run->running;
             --busy_;
+            news_.fetch_add(1, std::memory_order_release);
             run->finished.notify_all();
         }
     }
@@ -139,6 +187,7 @@ class Pool {
     std::condition_variable wake_;
     std::vector<std::thread> threads_;
     State *runs_ = nullptr;
+    std::atomic<uint64_t> news_{0}; // bumped by every publish and finished task
     int32_t busy_ = 0;
     bool stopping_ = false;
 };
