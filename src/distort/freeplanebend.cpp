@@ -52,18 +52,7 @@ ColumnTap TapFor(double x, const RECT &rect, uint32_t edge) {
 }
 
 #if defined(__SSE2__)
-// Four samples from p as 32-bit lanes.
-template <class T>
-inline __m128i Load4(const T *p) {
-    const __m128i zero = _mm_setzero_si128();
-    if constexpr (sizeof(T) == 1) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
-    } else {
-        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
-    }
-}
+using sampling_detail::Load4;
 
 // BendRow for colour pixels, the three samples two and one at a time: the
 // same difference, product and sum, held by max / min as ClampSample's

@@ -45,17 +45,7 @@ inline double Displaced(const RadBend &g, double r) {
 // max / min as ClampSample's comparisons (a NaN gives 0). Each pixel is
 // read as four samples: the frame's rows are four pixels longer than the
 // bitmap.
-template <class T>
-inline __m128i Load4(const T *p) {
-    const __m128i zero = _mm_setzero_si128();
-    if constexpr (sizeof(T) == 1) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
-    } else {
-        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
-    }
-}
+using sampling_detail::Load4;
 
 template <class T>
 inline void SampleColour(uint8_t *const *rows, int32_t rowCount, int32_t width, int32_t step, T *out, double x,

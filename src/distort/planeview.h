@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "distort/sampling.h"
 #include "frame/rowdriver.h"
 
 namespace fx::plane {
@@ -130,17 +131,6 @@ struct RunSum {
 // by max / min (no NaN arises), as doubles in lo (0, 1) and hi (2). Each
 // pixel is read as four samples: colour rows are at least one sample
 // longer than the bitmap.
-template <class T>
-inline __m128i TexelLoad(const T *p) {
-    const __m128i zero = _mm_setzero_si128();
-    if constexpr (sizeof(T) == 1) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
-    } else {
-        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
-    }
-}
 
 // TextureSample's clamping along one axis: the two neighbours and the
 // weight of the second. Columns collapse below column 0 by x0 + 1 <= 0,
@@ -179,7 +169,8 @@ inline void TextureSampleColour(const Texture &tex, const Taps &column, const Ta
     const T *r0 = reinterpret_cast<const T *>(tex.rows[row.i0]);
     const T *r1 = reinterpret_cast<const T *>(tex.rows[row.i1]);
     const ptrdiff_t a = static_cast<ptrdiff_t>(column.i0) * tex.step, b = static_cast<ptrdiff_t>(column.i1) * tex.step;
-    const __m128i u = TexelLoad(r0 + a), v = TexelLoad(r0 + b), w = TexelLoad(r1 + a), z = TexelLoad(r1 + b);
+    using sampling_detail::Load4;
+    const __m128i u = Load4(r0 + a), v = Load4(r0 + b), w = Load4(r1 + a), z = Load4(r1 + b);
     const __m128i vu = _mm_sub_epi32(v, u), wu = _mm_sub_epi32(w, u);
     const __m128i zuwv = _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(z, u), w), v);
     const __m128d vx = _mm_set1_pd(column.f), vy = _mm_set1_pd(row.f);

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frame/frame.h"
 #include "frame/rowarray.h"
 
@@ -73,6 +77,22 @@ inline void Bilinear(uint8_t *const *rows, int32_t rowCount, int32_t width, int3
         out[c] = ClampSample<T>(v);
     }
 }
+
+#if defined(__SSE2__)
+// Four samples from p as 32-bit lanes (the two-samples-at-a-time colour
+// samplers read a three-sample pixel this way).
+template <class T>
+inline __m128i Load4(const T *p) {
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (sizeof(T) == 1) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+    }
+}
+#endif
 
 } // namespace sampling_detail
 

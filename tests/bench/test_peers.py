@@ -101,12 +101,12 @@ def test_every_script_lists_its_cases(tmp_path):
 
 
 def load_compare_all():
-    import importlib.machinery
-    import importlib.util
-    loader = importlib.machinery.SourceFileLoader("compare_all", os.path.join(BENCH, "compare-all"))
-    spec = importlib.util.spec_from_loader("compare_all", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    import types
+    path = os.path.join(BENCH, "compare-all")
+    module = types.ModuleType("compare_all")
+    module.__file__ = path
+    with open(path) as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 
